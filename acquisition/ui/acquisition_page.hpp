@@ -1,0 +1,92 @@
+// CVelPageListData: the selected sensor's measurements in a virtual list (refreshed once a second
+// from the record store), the status word on eleven indicators, and the acquisition switches.
+#pragma once
+
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "acquisition/ui/logic/list_columns.hpp"
+#include "acquisition/ui/logic/status_indicators.hpp"
+#include "acquisition/ui/page_context.hpp"
+#include "shell/ui/page.hpp"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace talvex::acquisition {
+class CsvExportWorker;
+}
+
+namespace talvex::ui {
+
+class LinkWorker;
+class RecordTableModel;
+
+class CVelPageListData : public Page {
+    Q_OBJECT
+public:
+    explicit CVelPageListData(PageContext ctx, QWidget* parent = nullptr);
+    ~CVelPageListData() override;
+
+    void retranslate() override;
+    // Shows the newly selected sensor's records (from the session's selected ID).
+    void selectedSensorChanged() override;
+
+    // The once-a-second refresh; public for the benchmark and for tests that do not wait a second.
+    void refreshTick();
+
+    // For tests.
+    QTableView* list() const { return list_; }
+    RecordTableModel* model() const { return model_; }
+    bool indicatorShown(Indicator i) const;
+    QPushButton* autoReadButton() const { return autoRead_; }
+    QCheckBox* wirelessBox() const { return lora_; }
+    QCheckBox* saveToDbBox() const { return saveDb_; }
+    QPushButton* deleteButton() const { return delete_; }
+    QPushButton* exportButton() const { return export_; }
+    bool busy() const;
+    // Copies the cell at a viewport position (what the context menu's copy does); false off the rows.
+    bool copyCellAt(const QPoint& viewportPos);
+
+signals:
+    // A delete or an export has finished (its messages are shown).
+    void operationFinished();
+
+private:
+    void onAutoRead();
+    void onLoraToggled(bool checked);
+    void onDelete();
+    void onExport();
+    void onContextMenu(const QPoint& pos);
+    void applyColumns();
+    void fitColumns();
+    void fillWidth();
+    void updateIndicators();
+    void setBusy(bool busy);
+    void scrollToBottom();
+    std::string selectedKey() const;
+    Prompter& prompter() const;
+
+    PageContext ctx_;
+    ColumnSet columnSet_ = ColumnSet::Model;
+    QTableView* list_ = nullptr;
+    RecordTableModel* model_ = nullptr;
+    QLabel* statusCaption_ = nullptr;
+    std::array<QLabel*, kIndicatorCount> indicators_{};
+    QPushButton* autoRead_ = nullptr;
+    QCheckBox* lora_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QCheckBox* saveDb_ = nullptr;
+    QTimer timer_;
+    LinkWorker* worker_ = nullptr;
+    std::unique_ptr<acquisition::CsvExportWorker> exporter_;
+    bool exportRunning_ = false;
+    bool firstFillDone_ = false;
+};
+
+}  // namespace talvex::ui
