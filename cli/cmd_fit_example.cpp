@@ -2,7 +2,7 @@
 // reads, so the layout can be seen and `fit` tried without a workbook of one's own. The readings are
 // made up: three sensors (IDs 1 to 3) on a gently bent curve.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ constexpr int kCells = 57;  // worksheet columns B.. of the reference row
 constexpr int kSensors = 3;
 
 // Kinds 1, 2 and 4: row 1 holds the reference values, each sensor's row its readings at them.
-void pointRows(std::ofstream& out) {
+void pointRows(std::ostringstream& out) {
     out << "ID";
     for (int c = 0; c < kCells; ++c) out << ',' << formatFixed(10.0 * c, 1);
     out << '\n';
@@ -38,7 +38,7 @@ void pointRows(std::ofstream& out) {
 
 // Kind 3: each sensor's row holds 14 points of four cells: low-run temperature, low-concentration
 // reading, high-run temperature, high-concentration reading.
-void referenceRows(std::ofstream& out) {
+void referenceRows(std::ostringstream& out) {
     out << "ID\n";
     for (int id = 1; id <= kSensors; ++id) {
         out << id;
@@ -53,7 +53,8 @@ void referenceRows(std::ofstream& out) {
 
 int runFitExample(const std::vector<std::string>& words) {
     int exitCode = 0;
-    const auto args = startCommand(kName, words, {{{"out"}, {"kind"}}}, exitCode);
+    const auto args =
+        startCommand(kName, words, {{{"out"}, {"kind"}, {"force", false}, kDataDirOption}}, exitCode);
     if (!args) return exitCode;
     std::string error;
     const long kind = args->number("kind", error).value_or(1);
@@ -61,20 +62,27 @@ int runFitExample(const std::vector<std::string>& words) {
     if (kind < 1 || kind > 4) return fail(kName, GetText("IDS_Cli_BadKind"), kExitUsage);
     if (!args->has("out")) return fail(kName, GetText("IDS_Cli_OutNeeded"), kExitUsage);
     const std::string path = *args->value("out");
-    std::ofstream out(path, std::ios::binary);
+    // The data directory: its database and settings are never written over.
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
+    const OutputRule rule{args->has("force")};
+    if (const std::string refused = outputRefusalText(path, rule); !refused.empty())
+        return fail(kName, refused, kExitUsage);
+    std::ostringstream sheet;
     if (kind == 3)
-        referenceRows(out);
+        referenceRows(sheet);
     else
-        pointRows(out);
-    out.close();
-    if (!out) return fail(kName, cliText("IDS_Cli_CannotWrite", {path}), kExitFailure);
+        pointRows(sheet);
+    OutputFile out;
+    if (!out.open(path, rule) || !writeAll(out.fd(), sheet.str()) || !out.commit())
+        return fail(kName, cliText("IDS_Cli_CannotWrite", {path}), kExitFailure);
     const std::string done =
         cliText("IDS_Cli_ExampleWritten", {path, std::to_string(kind), std::to_string(kSensors)});
     std::fprintf(stderr, "%s\n", done.c_str());
     return kExitOk;
 }
 
-const CommandRegistrar reg{{kName, "fit-example --out FILE [--kind 1|2|3|4]", runFitExample}};
+const CommandRegistrar reg{
+    {kName, "fit-example --out FILE [--force] [--kind 1|2|3|4] [--data-dir DIR]", runFitExample}};
 
 }  // namespace
 }  // namespace talvex::cli
