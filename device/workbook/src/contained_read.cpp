@@ -1,17 +1,22 @@
 // A load run in a short-lived child process. The .xls library reads past its buffers on some damaged
 // files (string lengths it takes from the file unchecked); whatever it does there can then only end the
 // child, and the caller hears "damaged workbook" instead of losing its window. The child hands the sheet
-// back over a pipe and leaves with _exit, so no handler of the caller's runs in it.
+// back over a pipe and leaves with _exit, so no handler of the caller's runs in it. The child also runs
+// under limits of address space and CPU time, so a file that makes the library allocate gigabytes or
+// loop ends there too, as an unreadable file, before the machine feels it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "loaders.hpp"
 
@@ -105,16 +110,54 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-ReadResult damaged(std::string detail) {
+ReadResult failed(ReadError error, std::string detail) {
     ReadResult r;
-    r.error = ReadError::Damaged;
+    r.error = error;
     r.detail = std::move(detail);
     return r;
+}
+ReadResult damaged(std::string detail) {
+    return failed(ReadError::Damaged, std::move(detail));
+}
+
+// The child's exit codes besides 0.
+constexpr int kExitPipe = 3, kExitThrew = 4, kExitOutOfMemory = 5, kExitNoLimits = 6;
+
+// The address space the process maps now, from /proc (no allocation: the child of a threaded parent).
+std::uint64_t mappedBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    std::uint64_t pages = 0;
+    for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i)
+        pages = pages * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Lowers the limit to soft (hard a little above it); a limit the process already has below stays.
+bool lower(int resource, rlim_t soft, rlim_t hard) {
+    rlimit now{};
+    if (::getrlimit(resource, &now) != 0) return false;
+    const rlimit wanted{std::min(soft, now.rlim_max), std::min(hard, now.rlim_max)};
+    return ::setrlimit(resource, &wanted) == 0;
+}
+
+bool limitChild(const ChildLimits& limits) {
+    const auto cpu = static_cast<rlim_t>(limits.cpuTime.count());
+    const auto space = static_cast<rlim_t>(mappedBytes() + limits.memoryBytes);
+    // SIGXCPU at the soft CPU limit, SIGKILL a second later should the library block it.
+    return lower(RLIMIT_CPU, cpu, cpu + 1) && lower(RLIMIT_AS, space, space);
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
 }
 
 }  // namespace
 
-ReadResult loadInChild(const std::function<ReadResult()>& load, std::chrono::milliseconds timeLimit) {
+ReadResult loadInChild(const std::function<ReadResult()>& load, const ChildLimits& limits) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return damaged(std::string("no pipe: ") + std::strerror(errno));
     const pid_t pid = ::fork();
@@ -125,18 +168,21 @@ ReadResult loadInChild(const std::function<ReadResult()>& load, std::chrono::mil
     }
     if (pid == 0) {
         ::close(fds[0]);
+        if (!limitChild(limits)) ::_exit(kExitNoLimits);
         int code = 0;
         try {
-            code = writeAll(fds[1], serialise(load())) ? 0 : 3;
+            code = writeAll(fds[1], serialise(load())) ? 0 : kExitPipe;
+        } catch (const std::bad_alloc&) {
+            code = kExitOutOfMemory;
         } catch (...) {
-            code = 4;
+            code = kExitThrew;
         }
         ::_exit(code);
     }
     ::close(fds[1]);
     std::string bytes;
     bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + limits.wallTime;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -160,6 +206,14 @@ ReadResult loadInChild(const std::function<ReadResult()>& load, std::chrono::mil
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) return damaged("the reader did not finish in time");
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        return damaged("the reader used more than its " + std::to_string(limits.cpuTime.count()) +
+                       " s of CPU time on this file");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
+        return failed(ReadError::TooLarge,
+                      "the reader needed more than its " + mebibytes(limits.memoryBytes) + " on this file");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitNoLimits)
+        return damaged("the reader's limits could not be set");
     if (WIFSIGNALED(status))
         return damaged("the reader stopped on this file (signal " + std::to_string(WTERMSIG(status)) + ")");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

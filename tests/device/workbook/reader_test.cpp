@@ -8,11 +8,24 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "loaders.hpp"
 #include "talvex/testing/temp_dir.hpp"
 #include "talvex/workbook/reader.hpp"
 #include "talvex/workbook/writer.hpp"
+
+// The sanitizers' allocators answer a refused allocation themselves (a report and an exit).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALVEX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALVEX_SANITIZED 1
+#endif
+#endif
+#ifndef TALVEX_SANITIZED
+#define TALVEX_SANITIZED 0
+#endif
 
 namespace talvex::workbook {
 namespace {
@@ -289,11 +302,59 @@ TEST(Reader, ContainedLoadHandsBackTheSheetOrSaysDamaged) {
             return ReadResult{};
         },
     };
+    ChildLimits shortWait;
+    shortWait.wallTime = std::chrono::milliseconds(1500);
     for (const auto& load : dying) {
-        const ReadResult r = loadInChild(load, std::chrono::milliseconds(1500));
+        const ReadResult r = loadInChild(load, shortWait);
         EXPECT_EQ(r.error, ReadError::Damaged) << r.detail;
         EXPECT_EQ(r.sheet.rowCount(), 0);
     }
+}
+
+// A hostile file can make the library ask for gigabytes or spin. The child's limits end it there, and the
+// caller hears of an unreadable file with the limit named, while a load of a real workbook's size passes.
+TEST(Reader, ContainedLoadEndsAChildBeyondItsMemoryOrCpuTime) {
+    ChildLimits small;
+    small.memoryBytes = 256ull << 20;
+    small.cpuTime = std::chrono::seconds(1);
+
+    const ReadResult fits = loadInChild(
+        [] {
+            std::string held(128u << 20, 'x');  // touched: a real workbook's cells are
+            ReadResult r;
+            r.sheet.setCell(1, 1, std::to_string(held.size()));
+            return r;
+        },
+        small);
+    ASSERT_TRUE(fits.ok()) << fits.detail;
+    EXPECT_EQ(fits.sheet.cellText(1, 1), std::to_string(128u << 20));
+
+    const ReadResult greedy = loadInChild(
+        [] {
+            std::vector<std::string> held;
+            for (;;) held.emplace_back(64u << 20, 'x');  // more and more, as a lying record count asks
+            return ReadResult{};
+        },
+        small);
+#if TALVEX_SANITIZED
+    // The sanitizer's allocator reports the refused allocation and ends the child itself.
+    EXPECT_TRUE(greedy.error == ReadError::TooLarge || greedy.error == ReadError::Damaged) << greedy.detail;
+#else
+    EXPECT_EQ(greedy.error, ReadError::TooLarge) << greedy.detail;
+    EXPECT_EQ(greedy.detail, "the reader needed more than its 256 MiB on this file");
+#endif
+    EXPECT_EQ(greedy.sheet.rowCount(), 0);
+
+    const ReadResult spinning = loadInChild(
+        [] {
+            volatile std::uint64_t n = 0;
+            for (;;) n = n + 1;
+            return ReadResult{};
+        },
+        small);
+    EXPECT_EQ(spinning.error, ReadError::Damaged);
+    EXPECT_EQ(spinning.detail, "the reader used more than its 1 s of CPU time on this file");
+    EXPECT_EQ(spinning.sheet.rowCount(), 0);
 }
 
 // Found by the fuzzer: on this file the .xls library hands iconv a pointer before its own stack buffer
