@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "acquisition_page.hpp"
+#include "alarm_watch.hpp"
 #include "channel_page.hpp"
 #include "channel_store_link.hpp"
 #include "curve_page.hpp"
@@ -55,6 +56,8 @@ Page* createAcquisitionLayerPage(PageSlot slot, const PageSite& site, QWidget* p
         case PageSlot::Configuration:
             return makeChannelPage(site, parent);
         case PageSlot::Acquisition:
+            // The alarms watch what this page lists: the poller's records.
+            if (site.window) new AlarmWatch(site);
             return new CVelPageListData(pageContextOf(site), parent);
         case PageSlot::Curve: {
             auto* page = new CVelPageChart(pageContextOf(site), parent);

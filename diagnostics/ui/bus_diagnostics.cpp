@@ -66,7 +66,12 @@ bool BusDiagnostics::eventFilter(QObject* watched, QEvent* event) {
     const QTreeWidgetItem* item = window_.tree()->QTreeWidget::itemAt(help->pos());
     const int channel = item ? ChannelTreeWidget::channelOf(item) : 0;
     if (channel < 1) return false;  // the root and networks keep their own tooltips
-    QToolTip::showText(help->globalPos(), channelTooltip(channel), window_.tree()->viewport());
+    // A sensor in alarm says so first; its link statistics follow.
+    const QString alarm = ChannelTreeWidget::alarmOf(item);
+    QToolTip::showText(
+        help->globalPos(),
+        alarm.isEmpty() ? channelTooltip(channel) : alarm + QStringLiteral("\n") + channelTooltip(channel),
+        window_.tree()->viewport());
     return true;
 }
 

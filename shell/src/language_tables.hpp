@@ -20,15 +20,16 @@ extern const std::string_view kSafetyEnglish, kSafetyChinese;
 extern const std::string_view kFirstuseEnglish, kFirstuseChinese;
 extern const std::string_view kCliEnglish, kCliChinese;
 extern const std::string_view kWindowEnglish, kWindowChinese;
+extern const std::string_view kAlarmEnglish, kAlarmChinese;
 
-inline std::array<const std::string_view*, 11> englishParts() {
+inline std::array<const std::string_view*, 12> englishParts() {
     return {&kEnglish,         &kDeviceEnglish,  &kProductionEnglish,  &kCalibrationEnglish,
             &kFittingEnglish,  &kHistoryEnglish, &kDiagnosticsEnglish, &kSafetyEnglish,
-            &kFirstuseEnglish, &kCliEnglish,     &kWindowEnglish};
+            &kFirstuseEnglish, &kCliEnglish,     &kWindowEnglish,      &kAlarmEnglish};
 }
-inline std::array<const std::string_view*, 11> chineseParts() {
+inline std::array<const std::string_view*, 12> chineseParts() {
     return {&kChinese,         &kDeviceChinese,  &kProductionChinese,  &kCalibrationChinese,
             &kFittingChinese,  &kHistoryChinese, &kDiagnosticsChinese, &kSafetyChinese,
-            &kFirstuseChinese, &kCliChinese,     &kWindowChinese};
+            &kFirstuseChinese, &kCliChinese,     &kWindowChinese,      &kAlarmChinese};
 }
 }  // namespace talvex::tables

@@ -1,8 +1,11 @@
 #include "talvex/ui/channel_tree_widget.hpp"
 
+#include "talvex/channel_table.hpp"
+
 namespace talvex::ui {
 namespace {
 constexpr int kChannelRole = Qt::UserRole + 1;
+constexpr int kAlarmRole = Qt::UserRole + 2;
 }  // namespace
 
 const QColor ChannelTreeWidget::kEnabledColour(0, 0, 0);
@@ -42,7 +45,35 @@ void ChannelTreeWidget::build(const talvex::ChannelTree& tree) {
     }
     root->setExpanded(true);
     if (root->childCount() > 0) root->child(0)->setExpanded(true);
+    markAlarms();
     quiet_ = false;
+}
+
+void ChannelTreeWidget::setSensorAlarms(std::map<std::uint8_t, QString> alarms) {
+    alarms_ = std::move(alarms);
+    markAlarms();
+}
+
+QString ChannelTreeWidget::alarmOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kAlarmRole).toString() : QString();
+}
+
+void ChannelTreeWidget::markAlarms() {
+    const QIcon nodeIcon(QStringLiteral(":/talvex/icons/tree_node.svg"));
+    const QIcon alarmIcon(QStringLiteral(":/talvex/icons/tree_node_alarm.svg"));
+    QTreeWidgetItem* root = topLevelItem(0);
+    if (!root) return;
+    for (int n = 0; n < root->childCount(); ++n)
+        for (int k = 0; k < root->child(n)->childCount(); ++k) {
+            QTreeWidgetItem* item = root->child(n)->child(k);
+            // The sensor the channel polls now (the channel page may have given it another ID).
+            const auto found = alarms_.find(session().enumUintEN.get(channelOf(item)).sensorId);
+            const QString text = found != alarms_.end() ? found->second : QString();
+            if (item->data(0, kAlarmRole).toString() == text && !item->icon(0).isNull()) continue;
+            item->setData(0, kAlarmRole, text);
+            item->setIcon(0, text.isEmpty() ? nodeIcon : alarmIcon);
+            item->setToolTip(0, text);
+        }
 }
 
 void ChannelTreeWidget::recolour(const talvex::ChannelTree& tree) {
@@ -50,6 +81,7 @@ void ChannelTreeWidget::recolour(const talvex::ChannelTree& tree) {
         for (std::size_t k = 0; k < tree.networks[n].nodes.size(); ++k)
             if (auto* item = itemAt({static_cast<int>(n), static_cast<int>(k)}))
                 item->setForeground(0, tree.networks[n].nodes[k].enabled ? kEnabledColour : kDisabledColour);
+    markAlarms();
 }
 
 int ChannelTreeWidget::channelOf(const QTreeWidgetItem* item) {

@@ -66,6 +66,11 @@ CMorvaneDlg::CMorvaneDlg(MainWindowOptions options, CoreRefs core, QWidget* pare
     }
 }
 
+void CMorvaneDlg::addBottomPanel(QWidget* panel) {
+    bottom_->addWidget(panel);
+    bottom_->setStretchFactor(0, 1);
+}
+
 CMorvaneDlg::~CMorvaneDlg() {
     if (connected_) closeLinkNow();
     detachPoller();
@@ -153,9 +158,14 @@ void CMorvaneDlg::buildLayout() {
     log_ = new LogBox(this);
     log_->setObjectName(QStringLiteral("logBox"));
     log_->view()->setMinimumHeight(60);
+    // The log box shares the bottom with the panels a layer adds there (the alarm list).
+    bottom_ = new QSplitter(Qt::Horizontal, this);
+    bottom_->setObjectName(QStringLiteral("bottomSplitter"));
+    bottom_->addWidget(log_);
+    bottom_->setChildrenCollapsible(false);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     vertical->addWidget(split_);
-    vertical->addWidget(log_);
+    vertical->addWidget(bottom_);
     vertical->setStretchFactor(0, 1);
     vertical->setChildrenCollapsible(false);
     vertical->setSizes({600, 110});

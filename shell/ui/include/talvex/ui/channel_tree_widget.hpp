@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "talvex/channel_store.hpp"
@@ -30,6 +32,12 @@ class ChannelTreeWidget : public QTreeWidget {
     // Re-reads the enabled flags (after the channel page saved or applied channels).
     void recolour(const talvex::ChannelTree& tree);
 
+    // Sensors in alarm, each with the text its node's tooltip shows: their nodes get the alarm icon
+    // (kept across build() and recolour(), looked up by the channel's sensor ID).
+    void setSensorAlarms(std::map<std::uint8_t, QString> alarms);
+    // The alarm text of a node item ("" when its sensor is not in alarm).
+    static QString alarmOf(const QTreeWidgetItem* item);
+
     // Position of the selected item; nullopt when nothing is selected.
     std::optional<ChannelPath> selectedPath() const;
     QTreeWidgetItem* itemAt(ChannelPath path) const;
@@ -47,8 +55,10 @@ class ChannelTreeWidget : public QTreeWidget {
 
   private:
     void onSelectionChanged();
+    void markAlarms();
 
     bool quiet_ = false;
+    std::map<std::uint8_t, QString> alarms_;
 };
 
 }  // namespace talvex::ui

@@ -72,6 +72,8 @@ class CMorvaneDlg : public QDialog {
     QPushButton* connectButton() const { return connect_; }
     QProgressBar* progressBar() const { return progress_; }
     QMenu* viewMenu() const { return viewMenu_; }
+    // Puts a layer's panel beside the log box (right of it, in a splitter the user can drag).
+    void addBottomPanel(QWidget* panel);
 
     // The port list's last entry, always present: the built-in simulated sensor bus.
     static QString simulatedBusText();
@@ -161,6 +163,7 @@ class CMorvaneDlg : public QDialog {
     QLabel* languageLabel_ = nullptr;
     QComboBox* language_ = nullptr;
     QSplitter* split_ = nullptr;
+    QSplitter* bottom_ = nullptr;
     ChannelTreeWidget* tree_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     LogBox* log_ = nullptr;

@@ -1,0 +1,47 @@
+// Alarms in the workbench window: an alarm monitor fed by the poller, the alarm list beside the log
+// box, the channel tree's alarm marks and a desktop notification per raise. Lives as a child of the
+// window; the poller's hook only queues, the monitor's thread decides and stores, and its events
+// reach this object as a queued call on the window's thread.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "talvex/acquisition/alarm_monitor.hpp"
+#include "talvex/ui/page_slots.hpp"
+
+namespace talvex::ui {
+
+class AlarmPanel;
+
+class AlarmWatch : public QObject {
+    Q_OBJECT
+  public:
+    // site: the window, the engine and the arbiter of the run, the database path.
+    explicit AlarmWatch(const PageSite& site);
+    ~AlarmWatch() override;
+
+    acquisition::AlarmMonitor& monitor() { return *monitor_; }
+    AlarmPanel* panel() const { return panel_; }
+    // Who acknowledges: the user logged in.
+    static std::string operatorName();
+
+  signals:
+    // Events were taken and shown (after the list and the tree were updated).
+    void eventsShown();
+
+  private:
+    void takeEvents();
+    void markTree();
+    void acknowledge(std::uint8_t sensor, acquisition::AlarmKind kind);
+    void acknowledgeAll();
+
+    PageSite site_;
+    std::unique_ptr<acquisition::AlarmMonitor> monitor_;
+    AlarmPanel* panel_ = nullptr;
+};
+
+// The alarm watch of a window, when one was installed.
+AlarmWatch* alarmWatchOf(const QObject* window);
+
+}  // namespace talvex::ui
