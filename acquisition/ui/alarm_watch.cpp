@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QTimer>
 
 #include "alarm_panel.hpp"
+#include "alarm_threshold_box.hpp"
+#include "channel_page.hpp"
 #include "desktop_notifier.hpp"
 #include "talvex/acquisition/acquisition_engine.hpp"
+#include "talvex/channel_store.hpp"
 #include "talvex/language.hpp"
 #include "talvex/rtu_register_io.hpp"
 #include "talvex/ui/channel_tree_widget.hpp"
 #include "talvex/ui/main_window.hpp"
+#include "talvex/ui/prompter.hpp"
 #include "talvex/ui/ui_text.hpp"
 
 namespace talvex::ui {
@@ -21,6 +26,10 @@ using acquisition::AlarmKind;
 using acquisition::AlarmState;
 
 namespace {
+
+acquisition::AlarmThresholds alarmThresholds(const ChannelThresholds& t) {
+    return {t.hydrogen, t.rate, t.temperature};
+}
 
 QString localNow() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -100,6 +109,84 @@ void AlarmWatch::acknowledge(std::uint8_t sensor, AlarmKind kind) {
 
 void AlarmWatch::acknowledgeAll() {
     monitor_->acknowledgeAll(operatorName(), localNow().toStdString());
+}
+
+ChannelStore& AlarmWatch::channels() const {
+    return site_.channels ? *site_.channels : site_.window->channels();
+}
+
+int AlarmWatch::selectedChannel() const {
+    const ChannelPath path = channels().selection();
+    return path.isNode() ? channels().channelAt(path) : 0;
+}
+
+void AlarmWatch::attachChannelPage(CVelPageCfg& page) {
+    box_ = new AlarmThresholdBox(&page);
+    box_->setObjectName(QStringLiteral("alarmThresholds"));
+    page.addParameterSection(box_);
+    box_->clearFields();
+    connect(site_.window, &CMorvaneDlg::channelSelectionChanged, this, &AlarmWatch::showSelectedThresholds);
+    connect(site_.window, &CMorvaneDlg::languageSwitched, box_, &AlarmThresholdBox::retranslate);
+    connect(&page, &CVelPageCfg::channelsChanged, this, [this, p = &page] {
+        saveSelectedThresholds(p);
+        applyConfiguredThresholds();
+    });
+    // Once the window has read Config.ini (after the pages are built).
+    QTimer::singleShot(0, this, [this] {
+        applyConfiguredThresholds();
+        showSelectedThresholds();
+    });
+}
+
+void AlarmWatch::applyConfiguredThresholds() {
+    configured_ = loadChannelThresholds(channels().configFile());
+    std::map<std::uint8_t, acquisition::AlarmThresholds> bySensor;
+    for (const bool enabledPass : {false, true})
+        for (int n = 1; n <= kChannelCount; ++n) {
+            const ChannelEntry e = session().enumUintEN.get(n);
+            if (e.sensorId == 0 || (e.enabled == 1) != enabledPass) continue;
+            const auto found = configured_.find(n);
+            bySensor[e.sensorId] =
+                found != configured_.end() ? alarmThresholds(found->second) : acquisition::AlarmThresholds{};
+        }
+    // A sensor no channel polls any more keeps none of its former thresholds.
+    for (const std::uint8_t id : thresholdSensors_)
+        if (!bySensor.count(id)) bySensor[id] = {};
+    thresholdSensors_.clear();
+    for (const auto& [id, t] : bySensor) {
+        monitor_->setOwnThresholds(id, t);
+        thresholdSensors_.insert(id);
+    }
+}
+
+void AlarmWatch::showSelectedThresholds() {
+    if (!box_) return;
+    const int channel = selectedChannel();
+    if (channel < 1) {
+        box_->clearFields();
+        return;
+    }
+    const auto mine = configured_.find(channel);
+    ChannelThresholds sensors;
+    if (const auto read = monitor_->sensorThresholds(session().enumUintEN.get(channel).sensorId))
+        sensors = {read->hydrogen, read->rate, read->temperature};
+    box_->showThresholds(mine != configured_.end() ? mine->second : ChannelThresholds{}, sensors);
+}
+
+void AlarmWatch::saveSelectedThresholds(QWidget* page) {
+    const int channel = selectedChannel();
+    if (channel < 1 || !box_) return;
+    const std::optional<ChannelThresholds> t = box_->thresholds();
+    if (!t) {
+        activePrompter().message(page, uiText("IDS_Alarm_ThresholdBad"));
+        return;
+    }
+    const auto stored = configured_.find(channel);
+    if (*t == (stored != configured_.end() ? stored->second : ChannelThresholds{})) return;  // file untouched
+    std::string error;
+    if (!saveChannelThresholds(channels().configFile(), channel, *t, &error))
+        activePrompter().message(page,
+                                 uiText("IDS_Alarm_ThresholdNotSaved").arg(QString::fromStdString(error)));
 }
 
 AlarmWatch* alarmWatchOf(const QObject* window) {

@@ -5,14 +5,19 @@
 #pragma once
 
 #include <QObject>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "talvex/acquisition/alarm_monitor.hpp"
+#include "talvex/alarm_threshold_config.hpp"
 #include "talvex/ui/page_slots.hpp"
 
 namespace talvex::ui {
 
 class AlarmPanel;
+class AlarmThresholdBox;
+class CVelPageCfg;
 
 class AlarmWatch : public QObject {
     Q_OBJECT
@@ -22,6 +27,12 @@ class AlarmWatch : public QObject {
     ~AlarmWatch() override;
 
     acquisition::AlarmMonitor& monitor() { return *monitor_; }
+    // Puts the thresholds of the selected channel on the channel page: shown when the tree selects
+    // a channel, saved into Config.ini when the page saves, and handed to the monitor.
+    void attachChannelPage(CVelPageCfg& page);
+    // Config.ini's thresholds to the monitor, by the sensor each channel polls (an enabled channel
+    // wins over a disabled one with the same sensor).
+    void applyConfiguredThresholds();
     AlarmPanel* panel() const { return panel_; }
     // Who acknowledges: the user logged in.
     static std::string operatorName();
@@ -35,10 +46,17 @@ class AlarmWatch : public QObject {
     void markTree();
     void acknowledge(std::uint8_t sensor, acquisition::AlarmKind kind);
     void acknowledgeAll();
+    void showSelectedThresholds();
+    void saveSelectedThresholds(QWidget* page);
+    int selectedChannel() const;
+    ChannelStore& channels() const;
 
     PageSite site_;
     std::unique_ptr<acquisition::AlarmMonitor> monitor_;
     AlarmPanel* panel_ = nullptr;
+    AlarmThresholdBox* box_ = nullptr;
+    std::map<int, ChannelThresholds> configured_;  // by channel, as Config.ini holds them
+    std::set<std::uint8_t> thresholdSensors_;      // sensors given thresholds of their own so far
 };
 
 // The alarm watch of a window, when one was installed.

@@ -83,7 +83,8 @@ CVelPageCfg::CVelPageCfg(PageContext ctx, ChannelStoreOps ops, QWidget* parent)
     pl->addWidget(deviceMark_, 1, 1);
     pl->addWidget(labels_[1], 2, 0, 1, 2);
     pl->addWidget(description_, 3, 0, 1, 2);
-    pl->addWidget(save_, 4, 1);
+    pl->addWidget(save_, 5, 1);  // row 4: a section another part of the layer adds
+    paramsLayout_ = pl;
 
     auto* bus = new QGroupBox(this);
     auto* bl = new QGridLayout(bus);
@@ -185,6 +186,10 @@ QString CVelPageCfg::description() const {
 }
 void CVelPageCfg::setDescription(const QString& text) {
     description_->setPlainText(text);
+}
+
+void CVelPageCfg::addParameterSection(QWidget* section) {
+    paramsLayout_->addWidget(section, 4, 0, 1, 2);
 }
 
 void CVelPageCfg::clearChannelFields() {

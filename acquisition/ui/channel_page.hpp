@@ -9,6 +9,7 @@
 #include "talvex/ui/core/page_context.hpp"
 #include "talvex/ui/page.hpp"
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,6 +45,9 @@ class CVelPageCfg : public Page {
     QString description() const;
     void setDescription(const QString& text);
     void clearChannelFields();
+    // Puts a section of the selected channel's settings above the Save button (Save emits
+    // channelsChanged, on which the section saves its own fields).
+    void addParameterSection(QWidget* section);
 
     // Ends a running search after the candidate in progress (the window calls this when it connects
     // or disconnects the port).
@@ -86,6 +90,7 @@ class CVelPageCfg : public Page {
     QPushButton* enableAll_ = nullptr;
     QPushButton* disableAll_ = nullptr;
     std::vector<QLabel*> labels_;
+    QGridLayout* paramsLayout_ = nullptr;
 
     OperationRunner* runner_ = nullptr;
     bool searching_ = false;

@@ -14,7 +14,7 @@
 namespace talvex::ui {
 namespace {
 
-Page* makeChannelPage(const PageSite& site, QWidget* parent) {
+CVelPageCfg* makeChannelPage(const PageSite& site, QWidget* parent) {
     auto* page = new CVelPageCfg(pageContextOf(site), {}, parent);
     CMorvaneDlg* w = site.window;
     if (!w) return page;
@@ -53,11 +53,13 @@ Page* makeChannelPage(const PageSite& site, QWidget* parent) {
 Page* createAcquisitionLayerPage(PageSlot slot, const PageSite& site, QWidget* parent) {
     if (!site.core.engine || !site.core.store || !site.core.arbiter) return nullptr;
     switch (slot) {
-        case PageSlot::Configuration:
-            return makeChannelPage(site, parent);
+        case PageSlot::Configuration: {
+            auto* page = makeChannelPage(site, parent);
+            // The alarms: fed by the poller, their thresholds edited with the channel's settings.
+            if (site.window) (new AlarmWatch(site))->attachChannelPage(*page);
+            return page;
+        }
         case PageSlot::Acquisition:
-            // The alarms watch what this page lists: the poller's records.
-            if (site.window) new AlarmWatch(site);
             return new CVelPageListData(pageContextOf(site), parent);
         case PageSlot::Curve: {
             auto* page = new CVelPageChart(pageContextOf(site), parent);

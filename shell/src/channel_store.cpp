@@ -1,5 +1,6 @@
 // Channel records, the channel table and the tree, kept in step with Config.ini.
 #include "talvex/channel_store.hpp"
+#include "talvex/alarm_threshold_config.hpp"
 
 #include <cstdio>
 
@@ -129,6 +130,7 @@ void ChannelStore::loadFromIni(const IniFile& ini, Codepage codepage) {
     selected_ = {};
     const std::string defaultName = GetText("IDS_Tab_Config_Parameters");
     for (const auto& section : ini.sectionNames(kSectionNamesBuffer, codepage)) {
+        if (section == kAlarmThresholdSection) continue;  // Talvex's thresholds, not a network
         NetworkRecord network{section, {}};
         for (const auto& key : ini.keyNames(section, kKeyNamesBuffer, codepage)) {
             ChannelValue value = parseChannelValue(

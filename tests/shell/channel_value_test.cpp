@@ -1,5 +1,7 @@
 #include "talvex/channel_value.hpp"
 
+#include "talvex/alarm_threshold_config.hpp"
+
 #include <gtest/gtest.h>
 
 namespace talvex {
@@ -59,6 +61,33 @@ TEST(ChannelValueTest, DecimalValuesTruncateTo8Bits) {
     const Case cases[] = {{"300", 44}, {"247", 247}, {" 12abc", 12}, {"abc", 0},
                           {"-1", 255}, {"256", 0},   {"", 0}};
     for (const auto& c : cases) EXPECT_EQ(decimalByte(c.text), c.expect) << c.text;
+}
+
+// A channel's alarm thresholds as typed and as stored: empty is the sensor's own, a decimal number
+// the threshold, anything else refused (and, when read from the file, left empty).
+TEST(ChannelThresholdsTest, TypedAndStoredForms) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{"", true, std::nullopt}, {"  ", true, std::nullopt}, {"500", true, 500},
+                          {" 70.5 ", true, 70.5},   {"-5", true, -5},           {"1e3", true, 1000},
+                          {"25O", false, {}},       {"0x10", false, {}},        {"inf", false, {}},
+                          {"nan", false, {}},       {"1,5", false, {}},         {"1e999", false, {}}};
+    for (const Case& c : cases) {
+        const auto parsed = parseThresholdText(c.text);
+        EXPECT_EQ(parsed.has_value(), c.accepted) << c.text;
+        if (parsed && c.accepted) {
+            EXPECT_EQ(*parsed, c.value) << c.text;
+        }
+    }
+    const ChannelThresholds t{250, std::nullopt, 70.5};
+    EXPECT_EQ(formatChannelThresholds(t), "250,,70.5");
+    EXPECT_EQ(parseChannelThresholds("250,,70.5"), t);
+    EXPECT_EQ(parseChannelThresholds(",,"), ChannelThresholds{});
+    EXPECT_EQ(parseChannelThresholds("x,40"), (ChannelThresholds{std::nullopt, 40, std::nullopt}));
+    EXPECT_EQ(parseChannelThresholds("250"), (ChannelThresholds{250, std::nullopt, std::nullopt}));
 }
 
 }  // namespace

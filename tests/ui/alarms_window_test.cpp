@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -18,6 +19,7 @@
 #include "talvex/ui/acquisition/page_factory.hpp"
 #include "talvex/ui/channel_tree_widget.hpp"
 #include "talvex/ui/main_window.hpp"
+#include "talvex/ui/page.hpp"
 #include "talvex/ui/ui_text.hpp"
 #include "ui_fixture.hpp"
 #include "workbench_link.hpp"
@@ -87,7 +89,11 @@ class AlarmsInWindow : public UiTest {
         wo.pageFactory = createAcquisitionLayerPage;
         link_ = std::make_unique<app::WorkbenchLink>(engine_.get(), &arbiter_, rampStarter());
         wo.link = link_.get();
-        window_ = std::make_unique<CMorvaneDlg>(wo, CoreRefs{engine_.get(), &arbiter_, &store_});
+        options_ = wo;
+        makeWindow();
+    }
+    void makeWindow() {
+        window_ = std::make_unique<CMorvaneDlg>(options_, CoreRefs{engine_.get(), &arbiter_, &store_});
         window_->show();
     }
     void TearDown() override {
@@ -121,6 +127,7 @@ class AlarmsInWindow : public UiTest {
     }
 
     std::string dbPath_;
+    MainWindowOptions options_;
     acquisition::LinkArbiter arbiter_;
     acquisition::RecordStore store_;
     std::unique_ptr<acquisition::AcquisitionEngine> engine_;
@@ -168,6 +175,58 @@ TEST_F(AlarmsInWindow, ARampOverTheSensorsThresholdShowsOneAlarmMarksTheTreeAndI
     EXPECT_EQ(hydrogenStates(), QStringList{QString::fromUtf8("报警中，已确认")});
     EXPECT_TRUE(
         ChannelTreeWidget::alarmOf(window_->tree()->itemAt({0, 0})).contains(QString::fromUtf8("氢气")));
+}
+
+// Talvex's own thresholds for a channel: typed on the channel page, saved with the channel into a
+// section of Config.ini of their own (the channel keys stay as they were), handed to the monitor for
+// the sensor the channel polls, and read again by the next window.
+TEST_F(AlarmsInWindow, ThresholdsEditedOnTheChannelPageReachTheEngineAndSurviveAReload) {
+    const std::filesystem::path config = window_->channels().configFile();
+    const int networks = window_->tree()->topLevelItem(0)->childCount();
+    window_->tree()->select({0, 1});
+    window_->tree()->select({0, 0});  // Node1: channel 1, sensor 1
+    const QWidget* cfg = window_->page(PageSlot::Configuration);
+    const auto field = [&](const char* name) { return talvex::testing::child<QLineEdit>(cfg, name); };
+    const auto save = [&] { talvex::testing::child<QPushButton>(cfg, "saveButton")->click(); };
+    save();  // the channel as the page saves it, with no thresholds of its own
+    const std::string before = readFile(config);
+    EXPECT_EQ(before.find("AlarmThresholds"), std::string::npos);
+
+    // Not a number: said, and neither the file nor the engine changes.
+    field("alarmH2Edit")->setText("25O");
+    save();
+    EXPECT_TRUE(prompts_.saw(uiText("IDS_Alarm_ThresholdBad")));
+    EXPECT_EQ(readFile(config), before);
+    EXPECT_FALSE(alarmWatchOf(window_.get())->monitor().thresholdsInForce(1).hydrogen);
+
+    field("alarmH2Edit")->setText("250");
+    field("alarmTempEdit")->setText("70.5");
+    save();
+    const acquisition::AlarmThresholds t = alarmWatchOf(window_.get())->monitor().thresholdsInForce(1);
+    EXPECT_EQ(t.hydrogen, 250);
+    EXPECT_FALSE(t.rate);  // empty: the sensor's own, none read yet
+    EXPECT_EQ(t.temperature, 70.5);
+    EXPECT_EQ(readFile(config), before + "[AlarmThresholds]\r\nChannel1=250,,70.5\r\n");
+
+    window_.reset();
+    makeWindow();
+    cfg = window_->page(PageSlot::Configuration);
+    AlarmWatch* watch = alarmWatchOf(window_.get());
+    QTRY_VERIFY(watch->monitor().thresholdsInForce(1).hydrogen == 250.0);
+    EXPECT_EQ(watch->monitor().thresholdsInForce(1).temperature, 70.5);
+    EXPECT_EQ(window_->tree()->topLevelItem(0)->childCount(), networks);  // the section is no network
+    window_->tree()->select({0, 1});
+    EXPECT_EQ(field("alarmH2Edit")->text(), "");
+    window_->tree()->select({0, 0});
+    EXPECT_EQ(field("alarmH2Edit")->text(), "250");
+    EXPECT_EQ(field("alarmRocEdit")->text(), "");
+    EXPECT_EQ(field("alarmTempEdit")->text(), "70.5");
+
+    // The language box converts Config.ini's channel labels; the thresholds stay as they were.
+    window_->switchLanguage(QStringLiteral("Chinese"));
+    EXPECT_NE(readFile(config).find("[AlarmThresholds]\r\nChannel1=250,,70.5\r\n"), std::string::npos);
+    alarmWatchOf(window_.get())->applyConfiguredThresholds();
+    EXPECT_EQ(alarmWatchOf(window_.get())->monitor().thresholdsInForce(1).hydrogen, 250);
 }
 
 }  // namespace

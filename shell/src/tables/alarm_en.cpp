@@ -35,6 +35,7 @@ IDS_Alarm_Thresholds=Alarm thresholds (empty: the sensor's own)
 IDS_Alarm_ThresholdH2=Hydrogen (ppm)
 IDS_Alarm_ThresholdRoc=Rate of change (ppm/day)
 IDS_Alarm_ThresholdTemp=Oil temperature (degC)
+IDS_Alarm_ThresholdNotSaved=Alarm thresholds not saved: %1
 IDS_Alarm_ThresholdBad=Alarm thresholds: enter a number or leave the field empty.
 )TABLE";
 

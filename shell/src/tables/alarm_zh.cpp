@@ -35,6 +35,7 @@ IDS_Alarm_Thresholds=报警阈值（空：用传感器自身的阈值）
 IDS_Alarm_ThresholdH2=氢气 (PPM)
 IDS_Alarm_ThresholdRoc=日变化率 (PPM/天)
 IDS_Alarm_ThresholdTemp=油温 (℃)
+IDS_Alarm_ThresholdNotSaved=报警阈值未保存：%1
 IDS_Alarm_ThresholdBad=报警阈值：请输入数字或留空。
 )TABLE";
 
