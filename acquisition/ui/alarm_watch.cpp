@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QPushButton>
 #include <QTimer>
 
 #include "alarm_panel.hpp"
@@ -54,6 +55,10 @@ AlarmWatch::AlarmWatch(const PageSite& site) : QObject(site.window), site_(site)
     site.window->addBottomPanel(panel_);
     connect(panel_, &AlarmPanel::acknowledgeRequested, this, &AlarmWatch::acknowledge);
     connect(panel_, &AlarmPanel::acknowledgeAllRequested, this, &AlarmWatch::acknowledgeAll);
+    // Another connection may reach other sensors under the same IDs, or sensors whose thresholds
+    // were written meanwhile: their own thresholds are read again.
+    connect(site.window->connectButton(), &QPushButton::clicked, this,
+            [this] { monitor_->forgetSensorThresholds(); });
     connect(site.window, &CMorvaneDlg::languageSwitched, this, [this] {
         panel_->retranslate();
         markTree();
