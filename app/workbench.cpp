@@ -4,6 +4,7 @@
 #include "talvex/acquisition/acquisition_engine.hpp"
 #include "talvex/acquisition/measurement_db.hpp"
 #include "talvex/app_paths.hpp"
+#include "talvex/fleet/forward_state.hpp"
 #include "talvex/language.hpp"
 #include "talvex/ui/login_dialog.hpp"
 #include "talvex/ui/main_window.hpp"
@@ -56,6 +57,10 @@ int runWorkbench(const ui::StartupOptions& options, const ui::PageFactory& pages
     windowOptions.pageFactory = pages;
     windowOptions.demo = options.demo;
     windowOptions.databasePath = engineOptions.databasePath;
+    windowOptions.forwarderState = [path = engineOptions.databasePath] {
+        const fleet::ForwardStatus f = fleet::readForwardStatus(path);
+        return ui::ForwarderState{f.present, f.state.lastShipped, f.backlog, f.state.lastError};
+    };
     WorkbenchLink link(&engine, &arbiter, simulatedBusStarter());
     windowOptions.link = &link;
     ui::CMorvaneDlg window(windowOptions, ui::CoreRefs{&engine, &arbiter, &store});

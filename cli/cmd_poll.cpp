@@ -11,16 +11,20 @@
 #include <string>
 #include <thread>
 
+#include <systemd/sd-daemon.h>
+
 #include "alarm_watch.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
+#include "forward_options.hpp"
 #include "link_stats_report.hpp"
 #include "port_option.hpp"
 #include "talvex/acquisition/acquisition_engine.hpp"
 #include "talvex/acquisition/alarm_db.hpp"
 #include "talvex/app_paths.hpp"
 #include "talvex/channel_store.hpp"
+#include "talvex/fleet/forward_loop.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
 #include "talvex/rtu.h"
@@ -33,8 +37,12 @@ namespace {
 using namespace talvex::acquisition;
 
 volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gReload = 0;
 void onSignal(int) {
     gStop = 1;
+}
+void onHangUp(int) {
+    gReload = 1;
 }
 
 std::string recordJson(const TextRecord& r) {
@@ -61,7 +69,9 @@ const OptionTable kPollTable{{kPortOption,
                               {"stats", false},
                               {"alarms", false},
                               {"threshold"},
-                              {"on-alarm"}}};
+                              {"on-alarm"},
+                              {"forward"},
+                              {"gateway"}}};
 
 // How long an --on-alarm command may run before it is stopped (a mail that hangs on its server).
 constexpr std::chrono::seconds kAlarmCommandLimit{30};
@@ -142,6 +152,14 @@ int runPoll(const std::vector<std::string>& words) {
     std::map<int, AlarmThresholds> thresholds;
     if (const auto list = args->value("threshold"); list && !parseThresholdList(*list, thresholds, error))
         return fail(kName, error, kExitUsage);
+    const bool forwarding = args->has("forward");
+    if (!forwarding && args->has("gateway"))
+        return fail(kName, GetText("IDS_Cli_Poll_GatewayNeedsForward"), kExitUsage);
+    fleet::ForwarderOptions forwardOptions;
+    if (forwarding && !forwardOptionsFrom(*args, "forward", forwardOptions, error))
+        return fail(kName, error, kExitUsage);
+    if (forwarding && args->has("no-db"))
+        return fail(kName, GetText("IDS_Cli_Poll_ForwardNeedsDb"), kExitUsage);
     // Every argument is checked before anything is written (the data directory, setting.ini, Config.ini).
     if (const std::string problem = PortSession::usageProblem(*args); !problem.empty())
         return fail(kName, problem, kExitUsage);
@@ -149,13 +167,16 @@ int runPoll(const std::vector<std::string>& words) {
     const AppPaths paths = appPaths();
 
     Session& s = session();
-    if (ids.empty()) {
+    const auto loadChannels = [&] {
         ChannelStore channels;
         channels.setSink({[](MessageKind, std::string_view text) {
                               std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
                           },
                           [](std::string_view) {}});
         channels.LoadChannelStore(paths.configFile());
+    };
+    if (ids.empty()) {
+        loadChannels();
     } else {
         for (int n = 1; n <= kChannelCount; ++n) s.enumUintEN.set(n, {});
         for (std::size_t i = 0; i < ids.size(); ++i)
@@ -259,6 +280,15 @@ int runPoll(const std::vector<std::string>& words) {
         const int ok = engine.runCycle();
         if (onAlarm) onAlarm->finish();
         const bool stored = storedAll();
+        if (forwarding) {
+            forwardOptions.dataDir = paths.dataDir.string();
+            fleet::Forwarder forwarder(forwardOptions);
+            forwarder.setLog([](const std::string& text) { note(kName, text); });
+            if (const auto r = forwarder.drain(); r.kind == fleet::StepResult::Kind::Failed) {
+                forwarder.recordError(r.error);
+                return fail(kName, GetTextWith("IDS_Fleet_Failed", {r.error}), kExitFailure);
+            }
+        }
         if (ok < enabled)
             return fail(
                 kName,
@@ -268,7 +298,28 @@ int runPoll(const std::vector<std::string>& words) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onHangUp);
+    // The forwarder on a thread of its own: polling never waits for the network.
+    std::optional<fleet::Forwarder> forwarder;
+    std::optional<fleet::ForwardLoop> forwardLoop;
+    std::thread forwardThread;
+    if (forwarding) {
+        forwardOptions.dataDir = paths.dataDir.string();
+        const auto say = [&](const std::string& text) {
+            std::lock_guard lock(outMutex);
+            note(kName, text);
+        };
+        forwarder.emplace(forwardOptions);
+        forwarder->setLog(say);
+        forwardLoop.emplace(*forwarder, say);
+        forwardThread = std::thread([&] { forwardLoop->run(false); });
+    }
     engine.start();
+    // Under systemd (Type=notify): ready once polling runs, and alive while the loop below turns.
+    sd_notify(0, "READY=1");
+    std::uint64_t watchdogUs = 0;
+    const bool watchdog = sd_watchdog_enabled(0, &watchdogUs) > 0;
+    auto lastWatchdog = std::chrono::steady_clock::now();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(duration < 0 ? 0 : duration);
     const auto running = [&] { return !gStop && (duration < 0 || std::chrono::steady_clock::now() < end); };
     // A lost port (adapter unplugged, peer gone) closes itself on the I/O error. The poller is kept off
@@ -277,6 +328,21 @@ int runPoll(const std::vector<std::string>& words) {
     while (running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (onAlarm) onAlarm->reap();
+        if (watchdog &&
+            std::chrono::steady_clock::now() - lastWatchdog > std::chrono::microseconds(watchdogUs / 2)) {
+            sd_notify(0, "WATCHDOG=1");
+            lastWatchdog = std::chrono::steady_clock::now();
+        }
+        if (gReload) {
+            gReload = 0;
+            if (ids.empty()) {
+                // Config.ini edited: the next cycle polls the channels it now names.
+                loadChannels();
+                s.scheduleReset.store(true);
+                std::lock_guard lock(outMutex);
+                note(kName, cliText("IDS_Cli_Poll_Reloaded", {paths.configFile().string()}));
+            }
+        }
         if (RTUIsOpen() == 1) continue;
         arbiter.disconnecting();
         {
@@ -298,8 +364,13 @@ int runPoll(const std::vector<std::string>& words) {
             }
         }
     }
+    sd_notify(0, "STOPPING=1");
     arbiter.disconnecting();
     engine.stop();
+    if (forwardLoop) {
+        forwardLoop->stop();
+        forwardThread.join();
+    }
     if (onAlarm) onAlarm->finish();
     const bool stored = storedAll();
     // Like --once: a run in which no sensor ever answered is a failure.
@@ -312,7 +383,7 @@ const CommandRegistrar reg{
     {"poll",
      "poll --port DEVICE|COMn [--baud B] [--ids LIST [--interval S]] [--model NAME] [--once | --duration S] "
      "[--no-db] [--data-dir DIR] [--json] [--stats] [--alarms [--threshold ID:KIND:VALUE,...] [--on-alarm "
-     "CMD]]",
+     "CMD]] [--forward URL [--gateway NAME]]",
      runPoll}};
 
 }  // namespace

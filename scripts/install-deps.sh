@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-openpyxl
   libmodbus-dev mbpoll socat
+  postgresql-15 libpq-dev libsystemd-dev
   xvfb xauth fonts-wqy-microhei libqt6svg6
   scdoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
 )

@@ -181,6 +181,8 @@ void CMorvaneDlg::buildLayout() {
     outer->addLayout(top);
     outer->addWidget(vertical, 1);
     outer->addWidget(progress_);
+    watchForwarder();
+    outer->addWidget(forwarder_);
 
     connect(connect_, &QPushButton::clicked, this, &CMorvaneDlg::toggleConnection);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -277,6 +279,7 @@ void CMorvaneDlg::retranslate() {
     helpMenu_->setTitle(uiText("IDS_Window_HelpMenu"));
     aboutAction_->setText(uiText("IDS_Window_AboutItem"));
     retranslateTabs();
+    showForwarderState();
 }
 
 void CMorvaneDlg::retranslateTabs() {

@@ -350,3 +350,33 @@ TEST_F(MainWindow, AboutBoxShowsNameAndVersion) {
 
 }  // namespace
 }  // namespace talvex::ui::test
+
+namespace talvex::ui::test {
+namespace {
+
+// A forwarder shipping this data directory's records shows under the log box, in the window's language;
+// without one nothing is shown.
+TEST_F(MainWindow, TheForwardersStateIsShownOnlyWhileOneShipsThisDirectory) {
+    ForwarderState state;
+    MainWindowOptions o = probeOptions();
+    o.forwarderState = [&] { return state; };
+    CMorvaneDlg w(o);
+    w.show();
+    auto* line = w.findChild<QLabel*>(QStringLiteral("forwarderState"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+    state = {true, "2026-12-11 10:00:00", 12, "server closed the connection unexpectedly"};
+    w.switchLanguage("English");  // a relabel reads the state again, as the timer does
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(),
+              "Central store: last shipment 2026-12-11 10:00:00, 12 records waiting; last error: "
+              "server closed the connection unexpectedly");
+    w.switchLanguage("Chinese");
+    EXPECT_EQ(line->text(),
+              QString::fromUtf8("中央数据库：最近发送 2026-12-11 10:00:00，12 条记录待发送；最近错误：server "
+                                "closed the connection unexpectedly"));
+    w.switchLanguage("English");
+}
+
+}  // namespace
+}  // namespace talvex::ui::test

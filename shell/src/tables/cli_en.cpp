@@ -150,6 +150,30 @@ IDS_Cli_Exception_7=Modbus exception 7: negative acknowledge
 IDS_Cli_Exception_8=Modbus exception 8: memory parity error
 IDS_Cli_Exception_10=Modbus exception 10: gateway path unavailable
 IDS_Cli_Exception_11=Modbus exception 11: gateway target device failed to respond
+IDS_Fleet_EmptyConnection=the connection string is empty
+IDS_Fleet_UnknownScheme=unknown URL scheme "%1" (postgresql://... or keyword=value pairs)
+IDS_Fleet_PasswordRefused=a password in the connection string is refused: give it through PGPASSFILE (~/.pgpass), a service file or PGPASSWORD
+IDS_Fleet_ServerTooOld=the server is PostgreSQL %1; the central store needs PostgreSQL 11 or newer
+IDS_Fleet_SchemaNotCreated=the central schema could not be created: %1
+IDS_Fleet_SchemaNewer=the central schema is version %1, newer than this program's %2: nothing was written; update Talvex on this gateway
+IDS_Fleet_NoDatabase=no %1 in %2
+IDS_Fleet_WatermarkChanged=the %1 rows under the watermark changed (the file was replaced or rows were removed): shipping them from the first row again; the central store keeps each record once
+IDS_Fleet_WatermarkNotSaved=the watermark could not be saved (%1); those rows go again and are not taken twice
+IDS_Fleet_RowsSkipped=%1 rows without a sensor ID or a time were not shipped
+IDS_Fleet_BadValues=%1 values that are no numbers were shipped as NULL
+IDS_Fleet_AlarmsNotShipped=alarm events not shipped: %1
+IDS_Fleet_Unreachable=the central store cannot be reached (%1); trying again with pauses up to 60 s
+IDS_Fleet_Failed=forwarding failed: %1
+IDS_Fleet_Reached=the central store is reached again
+IDS_Fleet_Shipped=%1 rows read, %2 new in the central store
+IDS_Fleet_BadBatch=--batch must be a number from 1 to 100000
+IDS_Fleet_NoHostName=the host name is unknown: give --gateway NAME
+IDS_Fleet_BadGateway=--gateway must be 1 to 63 printable characters
+IDS_Fleet_StatusWhat=say what to show: fleet --from URL status
+IDS_Fleet_JsonNeedsOnce=--json needs --once (a following forwarder prints no data)
+IDS_Cli_Poll_GatewayNeedsForward=--gateway needs --forward
+IDS_Cli_Poll_ForwardNeedsDb=--forward ships the records of SensorDB.db: it cannot go with --no-db
+IDS_Cli_Poll_Reloaded=channels read again from %1
 )TABLE";
 
 }  // namespace talvex::tables

@@ -149,6 +149,30 @@ IDS_Cli_Exception_7=Modbus 异常 7：否定确认
 IDS_Cli_Exception_8=Modbus 异常 8：存储奇偶校验错误
 IDS_Cli_Exception_10=Modbus 异常 10：网关路径不可用
 IDS_Cli_Exception_11=Modbus 异常 11：网关目标设备无应答
+IDS_Fleet_EmptyConnection=连接字符串为空
+IDS_Fleet_UnknownScheme=未知的 URL 协议“%1”（应为 postgresql://... 或 关键字=值）
+IDS_Fleet_PasswordRefused=连接字符串中不接受密码：请通过 PGPASSFILE（~/.pgpass）、服务文件或 PGPASSWORD 提供
+IDS_Fleet_ServerTooOld=服务器为 PostgreSQL %1；中央数据库需要 PostgreSQL 11 或更新版本
+IDS_Fleet_SchemaNotCreated=无法创建中央数据库结构：%1
+IDS_Fleet_SchemaNewer=中央数据库结构版本为 %1，比本程序的 %2 新：未写入任何内容；请更新本网关上的 Talvex
+IDS_Fleet_NoDatabase=%2 中没有 %1
+IDS_Fleet_WatermarkChanged=水位线处的 %1 记录已改变（文件被替换或记录被删除）：从第一条记录重新发送；中央数据库中每条记录只保留一次
+IDS_Fleet_WatermarkNotSaved=无法保存水位线（%1）；这些记录将再次发送，但不会重复保存
+IDS_Fleet_RowsSkipped=%1 条记录缺少传感器 ID 或时间，未发送
+IDS_Fleet_BadValues=%1 个非数字的值以 NULL 发送
+IDS_Fleet_AlarmsNotShipped=报警事件未发送：%1
+IDS_Fleet_Unreachable=无法连接中央数据库（%1）；将重试，间隔最长 60 秒
+IDS_Fleet_Failed=转发失败：%1
+IDS_Fleet_Reached=已重新连接中央数据库
+IDS_Fleet_Shipped=读取 %1 条记录，中央数据库新增 %2 条
+IDS_Fleet_BadBatch=--batch 必须是 1 到 100000 之间的数字
+IDS_Fleet_NoHostName=主机名未知：请给出 --gateway NAME
+IDS_Fleet_BadGateway=--gateway 必须是 1 到 63 个可打印字符
+IDS_Fleet_StatusWhat=请说明要显示的内容：fleet --from URL status
+IDS_Fleet_JsonNeedsOnce=--json 需要与 --once 一起使用（持续转发时不输出数据）
+IDS_Cli_Poll_GatewayNeedsForward=--gateway 需要与 --forward 一起使用
+IDS_Cli_Poll_ForwardNeedsDb=--forward 发送 SensorDB.db 中的记录：不能与 --no-db 一起使用
+IDS_Cli_Poll_Reloaded=已重新读取 %1 中的通道
 )TABLE";
 
 }  // namespace talvex::tables

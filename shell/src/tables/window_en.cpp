@@ -34,6 +34,8 @@ IDS_Startup_UnknownModel=unknown model: %1
 IDS_Startup_DataDirNeedsDir=--data-dir needs a directory
 IDS_Startup_UnknownArgument=unknown argument: %1
 IDS_Startup_OptionTwice=option %1 given twice
+IDS_Window_Forwarder=Central store: last shipment %1, %2 records waiting
+IDS_Window_ForwarderError=; last error: %1
 )TABLE";
 
 }  // namespace talvex::tables

@@ -33,6 +33,8 @@ IDS_Startup_UnknownModel=未知型号：%1
 IDS_Startup_DataDirNeedsDir=--data-dir 需要一个目录
 IDS_Startup_UnknownArgument=未知参数：%1
 IDS_Startup_OptionTwice=选项 %1 给出了两次
+IDS_Window_Forwarder=中央数据库：最近发送 %1，%2 条记录待发送
+IDS_Window_ForwarderError=；最近错误：%1
 )TABLE";
 
 }  // namespace talvex::tables

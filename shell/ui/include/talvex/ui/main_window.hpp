@@ -14,6 +14,7 @@
 #include "talvex/baud_rates.hpp"
 #include "talvex/channel_store.hpp"
 #include "talvex/port_discovery.hpp"
+#include "talvex/ui/forwarder_state.hpp"
 #include "talvex/ui/page_slots.hpp"
 #include "talvex/ui/window_link.hpp"
 
@@ -42,6 +43,7 @@ struct MainWindowOptions {
     bool demo = false;                       // select the simulated bus, log on, connect
     std::string databasePath;                // SensorDB.db, handed to the pages
     WindowLink* link = nullptr;              // the link and the poller (none: nothing to connect)
+    ForwarderStateSource forwarderState;     // read every few seconds; none: nothing shown
 };
 
 class CMorvaneDlg : public QDialog {
@@ -108,6 +110,8 @@ class CMorvaneDlg : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void watchForwarder();
+    void showForwarderState();
     // True (after saying why) when the window may not end now: the link is open.
     bool refuseEndWhileConnected();
     void buildLayout();
@@ -173,6 +177,8 @@ class CMorvaneDlg : public QDialog {
     QAction* productionAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QTimer* health_ = nullptr;
+    QLabel* forwarder_ = nullptr;  // the central store's forwarder, under the log box
+    QTimer* forwarderTimer_ = nullptr;
 };
 
 }  // namespace talvex::ui

@@ -1,0 +1,455 @@
+#include "talvex/fleet/forwarder.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "talvex/acquisition/measurement_db.hpp"
+#include "talvex/fleet/central_schema.hpp"
+#include "talvex/fleet/fleet_sensors.hpp"
+#include "talvex/language.hpp"
+
+namespace talvex::fleet {
+
+// One table of SensorDB.db and where its rows go.
+struct Stream {
+    const char* name;        // in the watermark's target
+    const char* localTable;  // a missing table is an empty one
+    const char* columns;     // as selected, in order
+    int count;
+    const char* stage;   // session-local staging table (created at connect)
+    const char* insert;  // from the staging table into the central table
+};
+
+namespace {
+
+using Cell = std::optional<std::string>;
+struct LocalRow {
+    std::int64_t rowid = 0;
+    std::vector<Cell> cells;
+};
+
+constexpr Stream kMeasurements{
+    "measurement",
+    "SensorData",
+    "SensorId, Timestamp, H2DG, H2AG, Temp, DayRoc, PR, WT, RunStatus",
+    9,
+    "talvex_stage_measurement",
+    "insert into talvex.measurement select * from pg_temp.talvex_stage_measurement on conflict do nothing"};
+constexpr Stream kAlarms{
+    "alarm",
+    "AlarmEvent",
+    "Time, SensorId, Kind, State, Value, Threshold, By",
+    7,
+    "talvex_stage_alarm",
+    "insert into talvex.alarm_event select * from pg_temp.talvex_stage_alarm on conflict do nothing"};
+
+constexpr const char* kCreateStages =
+    "create temp table if not exists talvex_stage_measurement(gateway text, sensor_id int, ts timestamptz, "
+    "recorded_local text, h2dg float8, h2ag float8, temp float8, dayroc float8, pr float8, wt float8, "
+    "run_status int) on commit delete rows;"
+    "create temp table if not exists talvex_stage_alarm(gateway text, sensor_id int, ts timestamptz, "
+    "recorded_local text, kind text, state text, value float8, threshold float8, by_operator text) "
+    "on commit delete rows";
+
+// COPY's text format: backslash, tab and line ends escaped; \N is NULL.
+void appendCopyText(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+std::optional<double> parseNumber(const Cell& cell) {
+    if (!cell) return std::nullopt;
+    std::string_view s = *cell;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<long> parseInteger(const Cell& cell, int base) {
+    if (!cell || cell->empty()) return std::nullopt;
+    long v = 0;
+    const auto [end, ec] = std::from_chars(cell->data(), cell->data() + cell->size(), v, base);
+    if (ec != std::errc{} || end != cell->data() + cell->size()) return std::nullopt;
+    return v;
+}
+
+void appendNumber(std::string& out, const Cell& cell, std::int64_t& bad) {
+    const auto v = parseNumber(cell);
+    if (!v) {
+        ++bad;
+        out += "\\N";
+        return;
+    }
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *v);
+    out.append(buf, ec == std::errc{} ? end : buf);
+}
+
+std::string anchorOf(const LocalRow& row) {
+    std::string out = std::to_string(row.rowid);
+    for (const Cell& c : row.cells) {
+        out += '\x1f';
+        out += c ? *c : std::string("\x1e");
+    }
+    return out;
+}
+
+std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm l{};
+    localtime_r(&t, &l);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &l);
+    return buf;
+}
+
+// Reads rows of a stream past rowid; false when the file could not be read (a missing table is empty).
+bool readRows(sqlite3* db, const Stream& s, std::int64_t after, std::size_t limit, std::vector<LocalRow>& out,
+              std::string& error) {
+    out.clear();
+    const std::string sql = std::string("select rowid, ") + s.columns + " from " + s.localTable +
+                            " where rowid > ? order by rowid limit ?";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        if (why.find("no such table") != std::string::npos) return true;
+        error = why;
+        return false;
+    }
+    sqlite3_bind_int64(st, 1, after);
+    sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(limit));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        LocalRow row;
+        row.rowid = sqlite3_column_int64(st, 0);
+        for (int i = 1; i <= s.count; ++i) {
+            const auto* p = sqlite3_column_text(st, i);
+            if (p)
+                row.cells.emplace_back(std::string(reinterpret_cast<const char*>(p),
+                                                   static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+            else
+                row.cells.emplace_back(std::nullopt);
+        }
+        out.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+// Encodes one row as a line of the stream's staging table; false when it cannot be keyed.
+bool encodeRow(const Stream& s, const std::string& gateway, const LocalRow& row, ZoneClock& clock,
+               std::string& out, std::int64_t& bad, std::int64_t& minTs, std::int64_t& maxTs) {
+    const bool measurement = &s == &kMeasurements;
+    const Cell& idCell = row.cells[measurement ? 0 : 1];
+    const Cell& timeCell = row.cells[measurement ? 1 : 0];
+    const auto id = parseInteger(idCell, 10);
+    if (!id || *id < 0 || *id > 255 || !timeCell) return false;
+    const auto ts = clock.toUtc(static_cast<int>(*id), *timeCell);
+    if (!ts) return false;
+    minTs = std::min(minTs, *ts);
+    maxTs = std::max(maxTs, *ts);
+    appendCopyText(out, gateway);
+    out += '\t' + std::to_string(*id) + '\t' + formatUtc(*ts) + '\t';
+    appendCopyText(out, *timeCell);
+    if (measurement) {
+        for (int i = 2; i <= 7; ++i) {
+            out += '\t';
+            appendNumber(out, row.cells[static_cast<std::size_t>(i)], bad);
+        }
+        out += '\t';
+        if (const auto status = parseInteger(row.cells[8], 16); status && *status <= 0x7fffffff)
+            out += std::to_string(*status);
+        else
+            ++bad, out += "\\N";
+    } else {
+        for (int i = 2; i <= 3; ++i) {
+            out += '\t';
+            appendCopyText(out, row.cells[static_cast<std::size_t>(i)].value_or(""));
+        }
+        out += '\t';
+        appendNumber(out, row.cells[4], bad);
+        out += '\t';
+        if (row.cells[5])
+            appendNumber(out, row.cells[5], bad);
+        else
+            out += "\\N";
+        out += '\t';
+        if (row.cells[6])
+            appendCopyText(out, *row.cells[6]);
+        else
+            out += "\\N";
+    }
+    out += '\n';
+    return true;
+}
+
+}  // namespace
+
+// The row under the watermark must be the one shipped: after a sensor's rows were deleted, SQLite may
+// give their ids to new rows, which a plain "rowid >" would never send; a replaced file holds other
+// rows. Either way the stream starts again from the first row (the store keeps each record once).
+bool Forwarder::checkAnchor(sqlite3* db, const Stream& s, ForwardState& state, std::string& error) {
+    if (state.lastRowid <= 0) return true;
+    std::vector<LocalRow> at;
+    if (!readRows(db, s, state.lastRowid - 1, 1, at, error)) return false;
+    if (!at.empty() && at[0].rowid == state.lastRowid && anchorOf(at[0]) == state.anchor) return true;
+    if (log_) log_(GetTextWith("IDS_Fleet_WatermarkChanged", {s.localTable}));
+    const std::int64_t shipped = state.shipped;
+    state = ForwardState{};
+    state.shipped = shipped;
+    return true;
+}
+
+Forwarder::Forwarder(ForwarderOptions options)
+    : options_(std::move(options)), dbPath_(acquisition::databasePath(options_.dataDir)), local_(dbPath_) {
+    if (options_.batch == 0) options_.batch = 1;
+}
+
+Forwarder::~Forwarder() = default;
+
+void Forwarder::fail(StepResult& result, const std::string& what) {
+    result.kind = StepResult::Kind::Failed;
+    result.error = what;
+    result.fatal = !pg_.transientFailure();
+    if (pg_.broken()) connected_ = false;
+    pg_.exec("rollback");
+}
+
+bool Forwarder::connect(StepResult& result) {
+    if (connected_ && pg_.isOpen()) return true;
+    connected_ = false;
+    if (!pg_.connect(options_.conninfo)) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = pg_.error();
+        // A refused login does not heal by waiting, but a server that is starting says the same
+        // words class; only the password and authorisation failures are final.
+        result.fatal = result.error.find("authentication failed") != std::string::npos ||
+                       result.error.find("does not exist") != std::string::npos;
+        return false;
+    }
+    const SchemaState schema = ensureCentralSchema(pg_);
+    if (!schema.ok) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = schema.error;
+        result.fatal = !pg_.isOpen() ? false : true;
+        pg_.close();
+        return false;
+    }
+    instance_ = schema.instance;
+    if (!pg_.exec(kCreateStages)) {
+        fail(result, pg_.error());
+        return false;
+    }
+    if (!registerGateway(result)) return false;
+    connected_ = true;
+    return true;
+}
+
+bool Forwarder::registerGateway(StepResult& result) {
+    if (!pg_.exec("select talvex.gateway_seen($1, $2)", {options_.gateway, options_.version})) {
+        fail(result, pg_.error());
+        return false;
+    }
+    for (const FleetSensor& s : readFleetSensors(options_.dataDir)) {
+        if (!pg_.exec("select talvex.sensor_seen($1, $2, $3, $4)",
+                      {options_.gateway, std::to_string(s.id), s.model, s.description})) {
+            fail(result, pg_.error());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Forwarder::recordError(const std::string& error) {
+    if (instance_.empty()) return;
+    local_.saveError(forwardTarget(instance_, options_.gateway, kMeasurements.name), error);
+}
+
+StepResult Forwarder::step() {
+    StepResult result;
+    if (std::error_code ec; !std::filesystem::is_regular_file(dbPath_, ec)) {
+        result.kind = StepResult::Kind::Failed;
+        result.error =
+            GetTextWith("IDS_Fleet_NoDatabase", {acquisition::kDatabaseFileName, options_.dataDir});
+        return result;
+    }
+    if (!local_.open()) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = local_.error();
+        return result;
+    }
+    if (!connect(result)) return result;
+    result = shipMeasurements();
+    if (result.kind != StepResult::Kind::Failed) shipAlarms(result);
+    return result;
+}
+
+StepResult Forwarder::drain() {
+    StepResult total;
+    for (;;) {
+        StepResult r = step();
+        total.read += r.read;
+        total.inserted += r.inserted;
+        total.badValues += r.badValues;
+        total.skipped += r.skipped;
+        if (r.kind != StepResult::Kind::Shipped) {
+            total.kind = r.kind == StepResult::Kind::Failed ? r.kind
+                         : total.read                       ? StepResult::Kind::Shipped
+                                                            : StepResult::Kind::UpToDate;
+            total.fatal = r.fatal;
+            total.error = r.error;
+            return total;
+        }
+    }
+}
+
+namespace {
+
+struct Batch {
+    std::vector<LocalRow> rows;
+    std::string copy;
+    std::int64_t minTs = INT64_MAX, maxTs = INT64_MIN;
+};
+
+}  // namespace
+
+StepResult Forwarder::shipMeasurements() {
+    StepResult result;
+    const std::string target = forwardTarget(instance_, options_.gateway, kMeasurements.name);
+    ForwardState state = local_.load(target).value_or(ForwardState{});
+    if (!local_.error().empty()) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = local_.error();
+        return result;
+    }
+    std::string error;
+    if (!checkAnchor(local_.handle(), kMeasurements, state, error)) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = error;
+        return result;
+    }
+    Batch batch;
+    if (!readRows(local_.handle(), kMeasurements, state.lastRowid, options_.batch, batch.rows, error)) {
+        result.kind = StepResult::Kind::Failed;
+        result.error = error;
+        return result;
+    }
+    if (batch.rows.empty()) return result;
+    ZoneClock clock;
+    clock.loadState(state.zoneState);
+    batch.copy.reserve(batch.rows.size() * 96);
+    for (const LocalRow& row : batch.rows) {
+        if (!encodeRow(kMeasurements, options_.gateway, row, clock, batch.copy, result.badValues, batch.minTs,
+                       batch.maxTs))
+            ++result.skipped;
+    }
+    result.read = static_cast<std::int64_t>(batch.rows.size());
+    if (batch.minTs <= batch.maxTs) {
+        std::string partitionError;
+        if (!ensurePartitions(pg_, batch.minTs, batch.maxTs, partitionError)) {
+            fail(result, partitionError);
+            return result;
+        }
+    }
+    if (!pg_.exec("begin")) {
+        fail(result, pg_.error());
+        return result;
+    }
+    if (!pg_.copyIn(std::string("copy pg_temp.") + kMeasurements.stage + " from stdin", batch.copy)) {
+        fail(result, pg_.error());
+        return result;
+    }
+    const auto inserted = pg_.exec(kMeasurements.insert);
+    if (!inserted ||
+        !pg_.exec("insert into talvex.sensor(gateway, sensor_id) select distinct gateway, sensor_id from "
+                  "pg_temp.talvex_stage_measurement on conflict do nothing") ||
+        !pg_.exec("select talvex.gateway_seen($1, $2)", {options_.gateway, options_.version}) ||
+        !pg_.exec("commit")) {
+        fail(result, pg_.error());
+        return result;
+    }
+    result.inserted = inserted->affected;
+    if (afterCommit_) afterCommit_();
+    state.lastRowid = batch.rows.back().rowid;
+    state.anchor = anchorOf(batch.rows.back());
+    state.zoneState = clock.saveState();
+    state.shipped += result.inserted;
+    state.lastShipped = nowText();
+    state.lastError.clear();
+    if (!local_.save(target, state) && log_)
+        // The store has the rows; the next run sends them again and they are not taken twice.
+        log_(GetTextWith("IDS_Fleet_WatermarkNotSaved", {local_.error()}));
+    if (result.skipped && log_) log_(GetTextWith("IDS_Fleet_RowsSkipped", {std::to_string(result.skipped)}));
+    if (result.badValues && log_)
+        log_(GetTextWith("IDS_Fleet_BadValues", {std::to_string(result.badValues)}));
+    result.kind = StepResult::Kind::Shipped;
+    return result;
+}
+
+bool Forwarder::shipAlarms(StepResult& result) {
+    const std::string target = forwardTarget(instance_, options_.gateway, kAlarms.name);
+    ForwardState state = local_.load(target).value_or(ForwardState{});
+    if (std::string error; !checkAnchor(local_.handle(), kAlarms, state, error)) {
+        if (log_) log_(GetTextWith("IDS_Fleet_AlarmsNotShipped", {error}));
+        return false;
+    }
+    for (;;) {
+        Batch batch;
+        std::string error;
+        if (!readRows(local_.handle(), kAlarms, state.lastRowid, options_.batch, batch.rows, error)) {
+            if (log_) log_(GetTextWith("IDS_Fleet_AlarmsNotShipped", {error}));
+            return false;
+        }
+        if (batch.rows.empty()) return true;
+        ZoneClock clock;
+        clock.loadState(state.zoneState);
+        std::int64_t bad = 0, skipped = 0;
+        for (const LocalRow& row : batch.rows)
+            if (!encodeRow(kAlarms, options_.gateway, row, clock, batch.copy, bad, batch.minTs, batch.maxTs))
+                ++skipped;
+        if (!pg_.exec("begin") ||
+            !pg_.copyIn(std::string("copy pg_temp.") + kAlarms.stage + " from stdin", batch.copy) ||
+            !pg_.exec(kAlarms.insert) || !pg_.exec("commit")) {
+            fail(result, pg_.error());
+            return false;
+        }
+        state.lastRowid = batch.rows.back().rowid;
+        state.anchor = anchorOf(batch.rows.back());
+        state.zoneState = clock.saveState();
+        state.lastShipped = nowText();
+        if (!local_.save(target, state)) return false;
+    }
+}
+
+}  // namespace talvex::fleet

@@ -1,0 +1,97 @@
+#include "talvex/fleet/zone_time.hpp"
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+#include "talvex/acquisition/measurement.hpp"
+
+namespace talvex::fleet {
+
+namespace {
+
+// mktime with a fixed idea of summer time; the result counts only when it names the same wall time.
+std::optional<std::int64_t> mktimeAs(const std::tm& wall, int isdst) {
+    std::tm t = wall;
+    t.tm_isdst = isdst;
+    const std::time_t r = std::mktime(&t);
+    if (r == static_cast<std::time_t>(-1)) return std::nullopt;
+    std::tm back{};
+    if (!localtime_r(&r, &back)) return std::nullopt;
+    if (back.tm_year != wall.tm_year || back.tm_mon != wall.tm_mon || back.tm_mday != wall.tm_mday ||
+        back.tm_hour != wall.tm_hour || back.tm_min != wall.tm_min || back.tm_sec != wall.tm_sec)
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+}  // namespace
+
+std::optional<LocalCandidates> localCandidates(const std::string& timestamp) {
+    const auto civil = acquisition::civilSeconds(timestamp);
+    if (!civil) return std::nullopt;
+    const std::time_t c = static_cast<std::time_t>(*civil);
+    std::tm wall{};
+    if (!gmtime_r(&c, &wall)) return std::nullopt;
+    const auto standard = mktimeAs(wall, 0), summer = mktimeAs(wall, 1);
+    LocalCandidates out;
+    if (standard && summer && *standard != *summer) {
+        out.earlier = std::min(*standard, *summer);
+        out.later = std::max(*standard, *summer);
+        out.ambiguous = true;
+    } else if (standard || summer) {
+        out.earlier = out.later = standard ? *standard : *summer;
+    } else {
+        // Skipped by a change to summer time: let mktime move it past the gap.
+        std::tm t = wall;
+        t.tm_isdst = -1;
+        const std::time_t r = std::mktime(&t);
+        if (r == static_cast<std::time_t>(-1)) return std::nullopt;
+        out.earlier = out.later = static_cast<std::int64_t>(r);
+    }
+    return out;
+}
+
+std::optional<std::int64_t> ZoneClock::toUtc(int sensor, const std::string& timestamp) {
+    const auto c = localCandidates(timestamp);
+    if (!c) return std::nullopt;
+    std::int64_t chosen = c->earlier;
+    if (c->ambiguous) {
+        const auto last = last_.find(sensor);
+        if (last != last_.end() && c->earlier <= last->second && c->later > last->second) chosen = c->later;
+    }
+    last_[sensor] = chosen;
+    return chosen;
+}
+
+std::string ZoneClock::saveState() const {
+    std::string out;
+    for (const auto& [sensor, t] : last_) out += std::to_string(sensor) + "=" + std::to_string(t) + ";";
+    return out;
+}
+
+void ZoneClock::loadState(const std::string& text) {
+    last_.clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        const auto eq = item.find('=');
+        if (eq == std::string::npos) continue;
+        try {
+            last_[std::stoi(item.substr(0, eq))] = std::stoll(item.substr(eq + 1));
+        } catch (...) {
+            // A damaged state only costs the choice inside a repeated hour.
+        }
+    }
+}
+
+std::string formatUtc(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm u{};
+    gmtime_r(&t, &u);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d+00", u.tm_year + 1900, u.tm_mon + 1,
+                  u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec);
+    return buf;
+}
+
+}  // namespace talvex::fleet
