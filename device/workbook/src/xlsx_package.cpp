@@ -20,9 +20,16 @@ class Package {
         : stream_(reinterpret_cast<const uint8_t*>(zip.data()), zip.size()), archive_(&stream_) {
         archive_.load();
     }
+    // nullopt also when the library cannot reach the entry: a local header can send it past the end
+    // of the file although the directory checked out. The repairs then leave the part alone and the
+    // import library says what is wrong.
     std::optional<std::string> read(std::string_view name) const {
         std::vector<unsigned char> buf;
-        if (!archive_.read_file_entry(name, buf)) return std::nullopt;
+        try {
+            if (!archive_.read_file_entry(name, buf)) return std::nullopt;
+        } catch (const orcus::zip_error&) {
+            return std::nullopt;
+        }
         return std::string(buf.begin(), buf.end());
     }
     std::vector<std::string> names() const {

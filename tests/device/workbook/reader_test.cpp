@@ -14,6 +14,7 @@
 #include "talvex/testing/temp_dir.hpp"
 #include "talvex/workbook/reader.hpp"
 #include "talvex/workbook/writer.hpp"
+#include "xlsx_package.hpp"
 
 // The sanitizers' allocators answer a refused allocation themselves (a report and an exit).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -254,6 +255,8 @@ TEST(Reader, DamagedPackagesAreRefused) {
         {"sheet_cut.xlsx", ReadError::Damaged, "cut short or not well-formed: xl/worksheets/sheet1.xml"},
         {"zip_seek.ods", ReadError::Truncated, "outside the file"},
         {"entry_count_zero.ods", ReadError::Damaged, "entry counts disagree"},
+        // Found by the fuzzer: a good directory, but a local header that sends the library 1.8 GB on.
+        {"local_header_seek.xlsx", ReadError::Damaged, "cut short or not well-formed: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -262,6 +265,9 @@ TEST(Reader, DamagedPackagesAreRefused) {
         EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
         EXPECT_EQ(r.sheet.rowCount(), 0);
     }
+    // The package repairs leave such a part to the library rather than throw.
+    const std::string seek = readBytes(kFixtures + "/damaged/local_header_seek.xlsx");
+    EXPECT_NO_THROW(EXPECT_FALSE(withRelativeTargets(seek).has_value()));
 }
 
 // The .xls library runs in a child process: what it reads comes back whole, and a crash, an abort or
