@@ -6,7 +6,7 @@
 #   2. catch-up: a backlog of BACKLOG records (default 830 000: 48 sensors, 24 h at 5 s) shipped by
 #      `poll --forward` while it polls 48 simulated sensors every 5 s; the time until the store holds
 #      every record, and the slots the poller kept meanwhile.
-# Not part of the test suite. As root the server runs as the postgres user.
+# Not part of the test suite. As root the server runs as the postgres user. CATCHUP=0 runs part 1 only.
 #   bench/fleet/compare.sh [BIN_DIR]     (default build/release/bin)
 set -euo pipefail
 bin=$(cd "${1:-build/release/bin}" && pwd)
@@ -64,6 +64,8 @@ psql_ms=$(ms "$t0")
 echo "forward: $forward_ms ms ($(( rows * 1000 / forward_ms )) rows/s, reading SQLite and converting included)"
 echo "psql \\copy: $psql_ms ms ($(( rows * 1000 / psql_ms )) rows/s)"
 echo "ratio forward/psql rows/s: $(awk -v f="$forward_ms" -v p="$psql_ms" 'BEGIN { printf "%.2f", p / f }')"
+
+[ "${CATCHUP:-1}" = 0 ] && exit 0
 
 echo "== catch-up: a backlog of $backlog records while 48 sensors are polled every 5 s"
 now=$(date +%s)

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "talvex/acquisition/measurement_db.hpp"
@@ -25,6 +26,7 @@ struct Stream {
     int count;
     const char* stage;   // session-local staging table (created at connect)
     const char* insert;  // from the staging table into the central table
+    const char* direct;  // COPY straight into the central table
 };
 
 namespace {
@@ -41,14 +43,17 @@ constexpr Stream kMeasurements{
     "SensorId, Timestamp, H2DG, H2AG, Temp, DayRoc, PR, WT, RunStatus",
     9,
     "talvex_stage_measurement",
-    "insert into talvex.measurement select * from pg_temp.talvex_stage_measurement on conflict do nothing"};
+    "insert into talvex.measurement select * from pg_temp.talvex_stage_measurement on conflict do nothing",
+    "copy talvex.measurement(gateway, sensor_id, ts, recorded_local, h2dg, h2ag, temp, dayroc, pr, wt, "
+    "run_status) from stdin"};
 constexpr Stream kAlarms{
     "alarm",
     "AlarmEvent",
     "Time, SensorId, Kind, State, Value, Threshold, By",
     7,
     "talvex_stage_alarm",
-    "insert into talvex.alarm_event select * from pg_temp.talvex_stage_alarm on conflict do nothing"};
+    "insert into talvex.alarm_event select * from pg_temp.talvex_stage_alarm on conflict do nothing",
+    nullptr};
 
 constexpr const char* kCreateStages =
     "create temp table if not exists talvex_stage_measurement(gateway text, sensor_id int, ts timestamptz, "
@@ -167,20 +172,34 @@ bool readRows(sqlite3* db, const Stream& s, std::int64_t after, std::size_t limi
     return false;
 }
 
-// Encodes one row as a line of the stream's staging table; false when it cannot be keyed.
-bool encodeRow(const Stream& s, const std::string& gateway, const LocalRow& row, ZoneClock& clock,
-               std::string& out, std::int64_t& bad, std::int64_t& minTs, std::int64_t& maxTs) {
+struct RowKey {
+    int sensor = 0;
+    std::int64_t ts = 0;
+};
+
+// A row's sensor and instant; nullopt when it cannot be keyed (no sensor ID or no time).
+std::optional<RowKey> keyOf(const Stream& s, const LocalRow& row, ZoneClock& clock) {
     const bool measurement = &s == &kMeasurements;
     const Cell& idCell = row.cells[measurement ? 0 : 1];
     const Cell& timeCell = row.cells[measurement ? 1 : 0];
     const auto id = parseInteger(idCell, 10);
-    if (!id || *id < 0 || *id > 255 || !timeCell) return false;
+    if (!id || *id < 0 || *id > 255 || !timeCell) return std::nullopt;
     const auto ts = clock.toUtc(static_cast<int>(*id), *timeCell);
-    if (!ts) return false;
-    minTs = std::min(minTs, *ts);
-    maxTs = std::max(maxTs, *ts);
+    if (!ts) return std::nullopt;
+    return RowKey{static_cast<int>(*id), *ts};
+}
+
+// Encodes one keyed row as a line of COPY text for the stream's central table.
+void encodeRow(const Stream& s, const std::string& gateway, const LocalRow& row, const RowKey& key,
+               std::string& out, std::int64_t& bad) {
+    const bool measurement = &s == &kMeasurements;
+    const Cell& timeCell = row.cells[measurement ? 1 : 0];
     appendCopyText(out, gateway);
-    out += '\t' + std::to_string(*id) + '\t' + formatUtc(*ts) + '\t';
+    out += '\t';
+    out += std::to_string(key.sensor);
+    out += '\t';
+    out += formatUtc(key.ts);
+    out += '\t';
     appendCopyText(out, *timeCell);
     if (measurement) {
         for (int i = 2; i <= 7; ++i) {
@@ -211,7 +230,6 @@ bool encodeRow(const Stream& s, const std::string& gateway, const LocalRow& row,
             out += "\\N";
     }
     out += '\n';
-    return true;
 }
 
 }  // namespace
@@ -338,9 +356,32 @@ namespace {
 
 struct Batch {
     std::vector<LocalRow> rows;
+    std::vector<std::optional<RowKey>> keys;  // per row; nullopt: cannot be keyed, not shipped
+    std::set<int> sensors;
     std::string copy;
     std::int64_t minTs = INT64_MAX, maxTs = INT64_MIN;
+    std::int64_t skipped = 0;
+
+    void key(const Stream& s, ZoneClock& clock) {
+        keys.reserve(rows.size());
+        for (const LocalRow& row : rows) {
+            keys.push_back(keyOf(s, row, clock));
+            if (!keys.back()) {
+                ++skipped;
+                continue;
+            }
+            sensors.insert(keys.back()->sensor);
+            minTs = std::min(minTs, keys.back()->ts);
+            maxTs = std::max(maxTs, keys.back()->ts);
+        }
+    }
 };
+
+std::string intArray(const std::set<int>& values) {
+    std::string out = "{";
+    for (int v : values) out += (out.size() > 1 ? "," : "") + std::to_string(v);
+    return out + "}";
+}
 
 }  // namespace
 
@@ -368,13 +409,9 @@ StepResult Forwarder::shipMeasurements() {
     if (batch.rows.empty()) return result;
     ZoneClock clock;
     clock.loadState(state.zoneState);
-    batch.copy.reserve(batch.rows.size() * 96);
-    for (const LocalRow& row : batch.rows) {
-        if (!encodeRow(kMeasurements, options_.gateway, row, clock, batch.copy, result.badValues, batch.minTs,
-                       batch.maxTs))
-            ++result.skipped;
-    }
+    batch.key(kMeasurements, clock);
     result.read = static_cast<std::int64_t>(batch.rows.size());
+    result.skipped = batch.skipped;
     if (batch.minTs <= batch.maxTs) {
         std::string partitionError;
         if (!ensurePartitions(pg_, batch.minTs, batch.maxTs, partitionError)) {
@@ -382,24 +419,54 @@ StepResult Forwarder::shipMeasurements() {
             return result;
         }
     }
-    if (!pg_.exec("begin")) {
+    if (!pg_.exec("begin; savepoint direct")) {
         fail(result, pg_.error());
         return result;
     }
-    if (!pg_.copyIn(std::string("copy pg_temp.") + kMeasurements.stage + " from stdin", batch.copy)) {
-        fail(result, pg_.error());
-        return result;
+    // Straight into the central table, the rows encoded while the server takes the ones before, which
+    // is twice as fast as going through the staging table. A batch that was sent before (the process
+    // stopped before its watermark was saved) meets its own rows: the unique key refuses the whole
+    // COPY, and the batch goes again through the staging table, which leaves the rows already there.
+    long long copied = 0;
+    bool direct = pg_.copyBegin(kMeasurements.direct);
+    if (direct) {
+        constexpr std::size_t kPiece = 256 * 1024;
+        batch.copy.reserve(batch.rows.size() * 96);
+        std::size_t sent = 0;
+        for (std::size_t i = 0; direct && i < batch.rows.size(); ++i) {
+            if (!batch.keys[i]) continue;
+            encodeRow(kMeasurements, options_.gateway, batch.rows[i], *batch.keys[i], batch.copy,
+                      result.badValues);
+            if (batch.copy.size() - sent >= kPiece) {
+                direct = pg_.copyPut(std::string_view(batch.copy).substr(sent));
+                sent = batch.copy.size();
+            }
+        }
+        direct = direct && pg_.copyPut(std::string_view(batch.copy).substr(sent)) && pg_.copyEnd(&copied);
     }
-    const auto inserted = pg_.exec(kMeasurements.insert);
+    std::optional<long long> inserted = copied;
+    if (!direct) {
+        if (pg_.sqlState() != "23505" || !pg_.exec("rollback to savepoint direct")) {
+            fail(result, pg_.error());
+            return result;
+        }
+        if (!pg_.copyIn(std::string("copy pg_temp.") + kMeasurements.stage + " from stdin", batch.copy)) {
+            fail(result, pg_.error());
+            return result;
+        }
+        const auto staged = pg_.exec(kMeasurements.insert);
+        inserted = staged ? std::optional<long long>(staged->affected) : std::nullopt;
+    }
     if (!inserted ||
-        !pg_.exec("insert into talvex.sensor(gateway, sensor_id) select distinct gateway, sensor_id from "
-                  "pg_temp.talvex_stage_measurement on conflict do nothing") ||
+        !pg_.exec("insert into talvex.sensor(gateway, sensor_id) select $1, unnest($2::int[]) "
+                  "on conflict do nothing",
+                  {options_.gateway, intArray(batch.sensors)}) ||
         !pg_.exec("select talvex.gateway_seen($1, $2)", {options_.gateway, options_.version}) ||
         !pg_.exec("commit")) {
         fail(result, pg_.error());
         return result;
     }
-    result.inserted = inserted->affected;
+    result.inserted = *inserted;
     if (afterCommit_) afterCommit_();
     state.lastRowid = batch.rows.back().rowid;
     state.anchor = anchorOf(batch.rows.back());
@@ -434,10 +501,11 @@ bool Forwarder::shipAlarms(StepResult& result) {
         if (batch.rows.empty()) return true;
         ZoneClock clock;
         clock.loadState(state.zoneState);
-        std::int64_t bad = 0, skipped = 0;
-        for (const LocalRow& row : batch.rows)
-            if (!encodeRow(kAlarms, options_.gateway, row, clock, batch.copy, bad, batch.minTs, batch.maxTs))
-                ++skipped;
+        batch.key(kAlarms, clock);
+        std::int64_t bad = 0;
+        for (std::size_t i = 0; i < batch.rows.size(); ++i)
+            if (batch.keys[i])
+                encodeRow(kAlarms, options_.gateway, batch.rows[i], *batch.keys[i], batch.copy, bad);
         if (!pg_.exec("begin") ||
             !pg_.copyIn(std::string("copy pg_temp.") + kAlarms.stage + " from stdin", batch.copy) ||
             !pg_.exec(kAlarms.insert) || !pg_.exec("commit")) {

@@ -146,6 +146,14 @@ std::optional<PgRows> PgConnection::exec(const std::string& sql,
 }
 
 bool PgConnection::copyIn(const std::string& copySql, const std::string& data) {
+    if (!copyBegin(copySql)) return false;
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t at = 0; at < data.size(); at += kPiece)
+        if (!copyPut(std::string_view(data).substr(at, kPiece))) return false;
+    return copyEnd();
+}
+
+bool PgConnection::copyBegin(const std::string& copySql) {
     if (!conn_) {
         error_ = "not connected";
         return false;
@@ -157,14 +165,19 @@ bool PgConnection::copyIn(const std::string& copySql, const std::string& data) {
         return false;
     }
     PQclear(start);
-    constexpr std::size_t kPiece = 1 << 20;
-    for (std::size_t at = 0; at < data.size(); at += kPiece) {
-        const std::size_t n = std::min(kPiece, data.size() - at);
-        if (PQputCopyData(conn_, data.data() + at, static_cast<int>(n)) != 1) {
-            failWith("the connection broke during COPY");
-            return false;
-        }
+    return true;
+}
+
+bool PgConnection::copyPut(std::string_view piece) {
+    if (piece.empty()) return true;
+    if (PQputCopyData(conn_, piece.data(), static_cast<int>(piece.size())) != 1) {
+        failWith("the connection broke during COPY");
+        return false;
     }
+    return true;
+}
+
+bool PgConnection::copyEnd(long long* rows) {
     if (PQputCopyEnd(conn_, nullptr) != 1) {
         failWith("the connection broke at the end of COPY");
         return false;
@@ -175,6 +188,7 @@ bool PgConnection::copyIn(const std::string& copySql, const std::string& data) {
             ok = false;
             take(r);
         } else {
+            if (rows) *rows = std::atoll(PQcmdTuples(r));
             PQclear(r);
         }
     }

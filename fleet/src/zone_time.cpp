@@ -29,7 +29,11 @@ std::optional<std::int64_t> mktimeAs(const std::tm& wall, int isdst) {
 std::optional<LocalCandidates> localCandidates(const std::string& timestamp) {
     const auto civil = acquisition::civilSeconds(timestamp);
     if (!civil) return std::nullopt;
-    const std::time_t c = static_cast<std::time_t>(*civil);
+    return localCandidates(static_cast<std::int64_t>(*civil));
+}
+
+std::optional<LocalCandidates> localCandidates(std::int64_t civil) {
+    const std::time_t c = static_cast<std::time_t>(civil);
     std::tm wall{};
     if (!gmtime_r(&c, &wall)) return std::nullopt;
     const auto standard = mktimeAs(wall, 0), summer = mktimeAs(wall, 1);
@@ -51,8 +55,30 @@ std::optional<LocalCandidates> localCandidates(const std::string& timestamp) {
     return out;
 }
 
+std::optional<LocalCandidates> ZoneClock::candidates(std::int64_t civil) {
+    const std::int64_t hour = civil >= 0 ? civil / 3600 : (civil - 3599) / 3600;
+    auto it = hours_.find(hour);
+    if (it == hours_.end()) {
+        if (hours_.size() > 4096) hours_.clear();
+        HourOffsets h;
+        const auto start = localCandidates(hour * 3600), end = localCandidates(hour * 3600 + 3599);
+        if (start && end && start->ambiguous == end->ambiguous &&
+            start->earlier - hour * 3600 == end->earlier - (hour * 3600 + 3599) &&
+            start->later - hour * 3600 == end->later - (hour * 3600 + 3599)) {
+            h.uniform = true;
+            h.offsets = {start->earlier - hour * 3600, start->later - hour * 3600, start->ambiguous};
+        }
+        it = hours_.emplace(hour, h).first;
+    }
+    if (!it->second.uniform) return localCandidates(civil);
+    const LocalCandidates& o = it->second.offsets;
+    return LocalCandidates{civil + o.earlier, civil + o.later, o.ambiguous};
+}
+
 std::optional<std::int64_t> ZoneClock::toUtc(int sensor, const std::string& timestamp) {
-    const auto c = localCandidates(timestamp);
+    const auto civil = acquisition::civilSeconds(timestamp);
+    if (!civil) return std::nullopt;
+    const auto c = candidates(static_cast<std::int64_t>(*civil));
     if (!c) return std::nullopt;
     std::int64_t chosen = c->earlier;
     if (c->ambiguous) {

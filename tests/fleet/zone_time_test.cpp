@@ -66,5 +66,29 @@ TEST_F(ZoneTime, SkippedTimesAndTextsThatAreNoTime) {
         EXPECT_FALSE(clock.toUtc(1, bad)) << bad;
 }
 
+// The clock looks offsets up once per local hour; walking forward through a year it must name the
+// instants the zone itself names, also where a change falls inside an hour (Lord Howe moves by half an
+// hour at 02:00, so 01:30..01:59 come twice).
+TEST_F(ZoneTime, TheHourlyLookupAgreesWithTheZoneAllYear) {
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        ZoneClock clock;
+        const std::time_t from = 1767225600;  // 2026-01-01 00:00 as civil seconds
+        for (std::time_t c = from; c < from + 366 * 86400; c += 7 * 60 + 13) {
+            std::tm wall{};
+            gmtime_r(&c, &wall);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &wall);
+            const auto expected = localCandidates(text);
+            const auto got = clock.toUtc(1, text);
+            ASSERT_EQ(expected.has_value(), got.has_value()) << zone << " " << text;
+            if (got) {
+                ASSERT_EQ(*got, expected->earlier) << zone << " " << text;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvex::fleet

@@ -48,6 +48,11 @@ class PgConnection {
     // COPY ... FROM STDIN: sends the text-format data in pieces and ends the copy. False with error()
     // set when the server refused or the connection broke.
     bool copyIn(const std::string& copySql, const std::string& data);
+    // The same in steps, so that the server reads one piece while the caller makes the next:
+    // copyBegin, copyPut for each piece, copyEnd (rows: how many the server took).
+    bool copyBegin(const std::string& copySql);
+    bool copyPut(std::string_view piece);
+    bool copyEnd(long long* rows = nullptr);
 
     const std::string& error() const { return error_; }
     // True when the last failure left the connection unusable (server gone, connection cut).

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace talvex::fleet {
 
@@ -22,6 +23,8 @@ struct LocalCandidates {
     bool ambiguous = false;
 };
 std::optional<LocalCandidates> localCandidates(const std::string& timestamp);
+// The same for civil seconds (the wall time counted as if it were UTC).
+std::optional<LocalCandidates> localCandidates(std::int64_t civil);
 
 // Chooses between the candidates in record order, per sensor.
 class ZoneClock {
@@ -35,7 +38,17 @@ class ZoneClock {
     void loadState(const std::string& text);
 
   private:
+    // mktime costs microseconds and a forwarder converts a million texts in a catch-up; the zone's
+    // offsets hold for a whole hour nearly always, so they are looked up once per local hour. An hour
+    // whose start and end disagree (a change inside it) is converted text by text.
+    struct HourOffsets {
+        bool uniform = false;
+        LocalCandidates offsets;  // instant minus civil seconds
+    };
+    std::optional<LocalCandidates> candidates(std::int64_t civil);
+
     std::map<int, std::int64_t> last_;
+    std::unordered_map<std::int64_t, HourOffsets> hours_;
 };
 
 // "2026-10-25 00:30:00+00" for COPY and logs.

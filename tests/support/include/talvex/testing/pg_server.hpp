@@ -22,7 +22,9 @@ class PgServer {
   public:
     PgServer() {
         bin_ = binDir();
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvex-pg-XXXXXX").string();
+        // Always under /tmp, whatever TMPDIR says: the postgres user must reach it when we run as
+        // root, and the socket's path must stay within the 107 bytes a Unix socket name may have.
+        std::string pattern = "/tmp/talvex-pg-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             error_ = "no scratch directory";
             return;
