@@ -4,6 +4,7 @@
 // before anything is sent rather than half way through a write.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,25 @@ class CliPrompter final : public Prompter {
     bool waitForEnter(const std::string& text);
     // Every message shown so far, in order, without its prefix.
     const std::vector<std::string>& messages() const { return messages_; }
+    // What the following texts are about ("equation"): shown after the prefix, "talvex-cli CMD: SUBJECT:
+    // text"; empty for none.
+    void setSubject(std::string subject) { subject_ = std::move(subject); }
+    // Words of the window that mean nothing here ("click the Read button") put in the command line's own:
+    // every text passes through reword before it is shown.
+    void setReword(std::function<std::string(const std::string&)> reword) { reword_ = std::move(reword); }
 
   private:
-    void print(const std::string& text) const;
+    // Every line of text on a line of its own with the prefix; blank lines are left out. The last line
+    // ends with end instead of a newline.
+    void print(const std::string& text, std::string_view end = "\n") const;
+    std::string shown(const std::string& text) const { return reword_ ? reword_(text) : text; }
 
     std::string command_;
     QuestionPolicy policy_;
     Shown shown_;
     std::vector<std::string> messages_;
+    std::string subject_;
+    std::function<std::string(const std::string&)> reword_;
 };
 
 }  // namespace talvex::cli

@@ -24,8 +24,20 @@ namespace {
 using namespace talvex::calibration;
 
 int fail(const std::string& text, int code) {
-    std::fprintf(stderr, "talvex-cli calibrate: %s\n", text.c_str());
-    return code;
+    return cli::fail("calibrate", text, code);
+}
+
+// The wizard speaks to the calibration page's user; here there is no Read button to click, and the
+// wireless handshake's progress line names the page's own variables.
+std::string reworded(const std::string& text) {
+    if (text == GetText("IDS_Tab_Cal_2PCalClickButton")) return cliText("IDS_Cli_Calibrate_SecondPointNext");
+    unsigned status = 0;
+    int stage = 0;
+    if (std::sscanf(text.c_str(), "  CAL_Status = %u  , m39_CalRead_Step = %d", &status, &stage) == 2)
+        return cliText("IDS_Cli_Calibrate_Handshake", {std::to_string(status), std::to_string(stage)});
+    if (std::sscanf(text.c_str(), "  CAL_Status = %u", &status) == 1)
+        return cliText("IDS_Cli_Calibrate_HandshakeStatus", {std::to_string(status)});
+    return text;
 }
 
 // --dry-run: a sensor that takes every piece at once. Writes are printed as "REG 0xVALUE"; reads
@@ -186,6 +198,7 @@ int runCalibrate(const std::vector<std::string>& words) {
     SteadyPacer steady;
     FakePacer fake;
     CliPrompter prompter("calibrate", policy);
+    prompter.setReword(reworded);
     WizardContext ctx{dryRun ? static_cast<RegisterIo&>(dry) : rtuRegisterIo(),
                       dryRun ? static_cast<Pacer&>(fake) : steady, prompter, static_cast<int>(id)};
     CalibrationWizard wizard;

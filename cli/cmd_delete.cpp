@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli_prompter.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -37,10 +38,10 @@ int runDelete(const std::vector<std::string>& words) {
     MeasurementDb db(path, &log, [](std::string_view key) { return GetText(key); });
     long long removed = 0;
     const int rc = db.deleteSensor(std::to_string(*id), &removed);
-    if (const std::string text = log.take(); !text.empty()) std::fputs(text.c_str(), stderr);
+    if (const std::string text = log.take(); !text.empty()) CliPrompter(kName).log(text);
     if (rc != 0) return fail(kName, cliText("IDS_Cli_DeleteFailed", {std::to_string(rc)}), kExitFailure);
     if (removed == 0) return fail(kName, GetText("IDS_Tab_Acquisition_NoData"), kExitFailure);
-    std::fprintf(stderr, "%s\n", GetText("IDS_Tab_Acquisition_DataDeleted").c_str());
+    note(kName, cliText("IDS_Cli_Deleted", {std::to_string(removed), std::to_string(*id)}));
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli_prompter.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -46,8 +47,10 @@ int runExport(const std::vector<std::string>& words) {
     if (const std::string problem = exportTargetProblem(job, text); !problem.empty())
         return fail(kName, problem, kExitUsage);
     const ExportResult r = exportCsv(job, text, nullptr);
-    std::fprintf(stderr, "%s\n", exportMessage(r, job.filePath, text).c_str());
-    return r.outcome == kExportDone ? kExitOk : kExitFailure;
+    // The page's "Exported to：" and the path on a line of its own read as two messages here.
+    if (r.outcome == kExportDone) return fail(kName, cliText("IDS_Cli_Exported", {job.filePath}), kExitOk);
+    CliPrompter(kName).message(exportMessage(r, job.filePath, text));
+    return kExitFailure;
 }
 
 const CommandRegistrar reg{{kName, "export --id N --out FILE [--force] [--data-dir DIR]", runExport}};

@@ -190,13 +190,19 @@ int runFit(const std::vector<std::string>& words) {
                     : planTemperatureCoefficientWrite(run.fields, slave);
     if (!plan.write) return fail(kName, plan.refusal, kExitUsage);
     if (args->has("dry-run")) {
-        std::fprintf(stderr, "%s\n", plan.write->question.c_str());
+        CliPrompter shown(kName);
+        shown.log(plan.write->question);
+        char line[64];
         for (const CommitStep& step : plan.write->steps) {
-            for (const auto& w : step.staged)
-                std::fprintf(stderr, "would write %d %u 0x%04X\n", slave, w.address, w.value);
-            if (step.commitCode)
-                std::fprintf(stderr, "would commit %d %u %u\n", slave, sensor::reg::kCommit,
-                             *step.commitCode);
+            for (const auto& w : step.staged) {
+                std::snprintf(line, sizeof line, "would write %d %u 0x%04X", slave, w.address, w.value);
+                note(kName, line);
+            }
+            if (step.commitCode) {
+                std::snprintf(line, sizeof line, "would commit %d %u %u", slave, sensor::reg::kCommit,
+                              *step.commitCode);
+                note(kName, line);
+            }
         }
         return 0;
     }

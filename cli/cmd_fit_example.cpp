@@ -77,7 +77,7 @@ int runFitExample(const std::vector<std::string>& words) {
         return fail(kName, cliText("IDS_Cli_CannotWrite", {path}), kExitFailure);
     const std::string done =
         cliText("IDS_Cli_ExampleWritten", {path, std::to_string(kind), std::to_string(kSensors)});
-    std::fprintf(stderr, "%s\n", done.c_str());
+    note(kName, done);
     return kExitOk;
 }
 

@@ -54,6 +54,13 @@ void printWrite(int address, std::uint16_t value) {
     std::printf("%d 0x%04X\n", address, value);
 }
 
+// "Serial Number" -> "Serial-Number": an identity text as the dry run's groups name it.
+std::string textOptionName(std::string_view field) {
+    std::string name(field);
+    for (char& c : name) c = c == ' ' ? '-' : c;
+    return name;
+}
+
 std::string blockList() {
     std::string out;
     for (const ImportBlock& b : production::importBlocks())
@@ -150,9 +157,7 @@ int runImport(const std::vector<std::string>& words) {
             auto it = identity.begin();
             for (const auto& t : production::identityTexts()) {
                 const sensor::TextWrite& w = *sensor::findTextWrite(t.textCode);
-                std::string name(t.field);
-                for (char& c : name) c = c == ' ' ? '-' : c;
-                printGroup(name, 0);
+                printGroup(textOptionName(t.field), 0);
                 for (size_t k = 0; k < it->registers.size(); ++k)
                     printWrite(w.firstRegister + int(k), it->registers[k]);
                 printWrite(sensor::reg::kTextItem, t.textCode);
@@ -184,13 +189,18 @@ int runImport(const std::vector<std::string>& words) {
         else if (o == WriteOutcome::Refused && worst != WriteOutcome::CommunicationFailure)
             worst = o;
     };
+    // Every message and question names what it is about, as --blocks and the dry run name it.
     if (texts)
-        for (const auto& t : production::identityTexts())
+        for (const auto& t : production::identityTexts()) {
+            prompter.setSubject(textOptionName(t.field));
             note(production::writeIdentityText(io, pacer, prompter, id, t,
                                                record.texts[production::importFieldIndex(t.field)]));
+        }
     production::WriteTargets targets{id, chain, chainIds};
-    for (const ImportBlock* b : ordered)
+    for (const ImportBlock* b : ordered) {
+        prompter.setSubject(std::string(b->cliName));
         note(production::writeBlock(io, pacer, prompter, *b, record, targets, true));
+    }
     return worst == WriteOutcome::CommunicationFailure ? kExitFailure
            : worst == WriteOutcome::Refused            ? kExitRefused
                                                        : kExitOk;

@@ -164,7 +164,7 @@ TEST_F(CliOnSimulator, DeleteSaysWhenThereIsNothingToDelete) {
         std::string mentions;
     } steps[] = {
         {"2", 1, "talvex-cli delete: No data found for this SensorId!"},
-        {"1", 0, "Data Deleted!"},
+        {"1", 0, "talvex-cli delete: sensor 1: measurements deleted (1)"},
         {"1", 1, "No data found"},
     };
     for (const auto& s : steps) {
@@ -192,6 +192,45 @@ TEST_F(CliOnSimulator, ACommandThatAsksNeedsYesWithoutATerminal) {
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_TRUE(bus_->writeLog(1).empty());
+}
+
+// Every line a command writes to stderr is "talvex-cli CMD: text", in the command line's own words: no
+// button of the window to click, no variable of the program, no full-width punctuation in English.
+TEST_F(CliOnSimulator, EveryMessageIsOneLineOfTheCommandsShape) {
+    ASSERT_EQ(cli(poll({"--ids", "1", "--once"})).exitCode, 0);
+    const std::string data = dir_.path(), port = bus_->slavePath();
+    const std::string sheet = dir_.file("kind4.csv"), csv = dir_.file("one.csv");
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;  // a message the run must show
+    } runs[] = {
+        {{"export", "--id", "1", "--out", csv, "--data-dir", data}, "talvex-cli export: exported to " + csv},
+        {{"export", "--id", "7", "--out", dir_.file("none.csv"), "--data-dir", data}, "talvex-cli export: "},
+        {{"fit-example", "--out", sheet, "--kind", "4", "--data-dir", data},
+         "talvex-cli fit-example: " + sheet},
+        {{"fit", "--sheet", sheet, "--kind", "4", "--row", "1", "--range", "2,9", "--write", "--dry-run",
+          "--id", "1"},
+         "talvex-cli fit: would commit 1 253"},
+        {{"calibrate", "--dry-run", "--id", "1", "--type", "wireless", "--reference", "100", "--yes"},
+         "talvex-cli calibrate: sensor calibration status 1, handshake step 1"},
+        {{"calibrate", "--port", port, "--id", "1", "--type", "gas-phase", "--points", "2", "--reference",
+          "500", "--reference2", "1000", "--yes"},
+         "talvex-cli calibrate: point 1 calibrated; point 2 follows"},
+        {{"flow", "--port", port, "--set", "100"}, "talvex-cli flow: "},
+        {{"delete", "--id", "1", "--data-dir", data},
+         "talvex-cli delete: sensor 1: measurements deleted (1)"},
+    };
+    for (const auto& run : runs) {
+        const std::string& name = run.args[0];
+        const ProgramRun r = cli(run.args);
+        EXPECT_NE(r.err.find(run.mentions), std::string::npos) << name << ": " << r.err;
+        for (const auto& line : lines(r.err)) {
+            EXPECT_EQ(line.rfind("talvex-cli " + name + ": ", 0), 0u) << name << ": " << line;
+            for (const char* word :
+                 {"click", "button", "m39_", "CAL_Status", "\xEF\xBC\x9A" /* full-width colon */})
+                EXPECT_EQ(line.find(word), std::string::npos) << name << ": " << line;
+        }
+    }
 }
 
 TEST_F(CliOnSimulator, PollWritesRecordsToStdoutAndLogLinesToStderr) {

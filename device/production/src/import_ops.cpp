@@ -3,6 +3,7 @@
 
 #include "talvex/device/encodings.hpp"
 #include "talvex/device/procedures.hpp"
+#include "talvex/language.hpp"
 #include "talvex/production/texts.hpp"
 #include "talvex/sensor_registers.hpp"
 
@@ -71,6 +72,17 @@ void notConfirmed(RegisterIo& io, Pacer& pacer, Prompter& p, int id, const senso
     p.message(device::commitNotConfirmedText(io, pacer, id, code), Prompter::Icon::Stop);
 }
 
+// The question's first line: which block goes into which sensor, in the page's words.
+std::string whereText(const ImportBlock& block, const WriteTargets& targets, bool marked) {
+    const std::string caption = text(std::string(block.captionKey).c_str());
+    if (targets.chain && block.chain != ChainStyle::None && marked) {
+        std::string ids;
+        for (int id : targets.chainIds) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        return GetTextWith("IDS_Load_ConfirmWriteChain", {caption, ids});
+    }
+    return GetTextWith("IDS_Load_ConfirmWrite", {caption, std::to_string(targets.selected)});
+}
+
 }  // namespace
 
 WriteOutcome writeIdentityText(RegisterIo& io, Pacer& pacer, Prompter& prompter, int id,
@@ -105,7 +117,10 @@ WriteOutcome writeBlock(RegisterIo& io, Pacer& pacer, Prompter& prompter, const 
         prompter.message(prepared.error, Prompter::Icon::Warning);
         return WriteOutcome::NotRun;
     }
-    if (!prompter.question(confirmationText(block, prepared))) return WriteOutcome::NotRun;
+    if (!prompter.question(whereText(block, targets, marked) + "\n" + confirmationText(block, prepared))) {
+        prompter.message(text("IDS_Load_NothingWritten"));
+        return WriteOutcome::NotRun;
+    }
     const sensor::CommitCode& code = *sensor::findCommitCode(block.commitCode);
     const int wait = commitWaitMs(block);
 

@@ -38,6 +38,7 @@ IDS_Prod_ReferenceGas=Reference gas
 IDS_Prod_Resistance20=20°C element resistance
 IDS_Prod_Resistance=Element resistance
 IDS_Prod_Measure=Measure
+IDS_Prod_MeasuredResistance=Measured element resistance
 IDS_Prod_Signer=Person responsible
 IDS_Prod_Sign=Sign
 IDS_Prod_Export=Export data to a workbook
@@ -87,6 +88,7 @@ IDS_Load_ImportFilter=Workbook (*.xlsx;*.xls;*.ods;*.csv)
 IDS_Load_Chain=Chain over enabled IDs
 IDS_Load_NoEnabledChannel=Chain: no channel is enabled, nothing was written.
 IDS_Load_Continued=Continue
+IDS_Load_ContinuedTip=Ticked blocks are written one after another by "Write marked", each after its own confirmation.
 IDS_Load_WriteMarked=Write marked
 IDS_Load_ProductModel=Product model
 IDS_Load_ProductNumber=Product number
@@ -102,16 +104,19 @@ IDS_Load_BlockCalibrationRange=Calibration range
 IDS_Load_BlockOilGas=Oil-gas differences
 IDS_Load_BlockEquation=Core calibration equation
 IDS_Load_BlockCoreTemperature=Core temperature data
-IDS_Load_ConfirmTemperatureCoefficients=Set ST_A  = %.9f\n Set ST_B  = %.9f\n Set ST_C  = %.9f\n 
-IDS_Load_ConfirmFineAdjustment=Set m_Adj_50C  = %.4f\n Set m_Adj_90C  = %.4f\n Set m_Adj_110C  = %.4f\n 
-IDS_Load_ConfirmPcbCompensation=Set PT_ka  = %.9f\n Set PT_kb  = %.9f\n
-IDS_Load_ConfirmCoreCompensation=Set ST_ka  = %.9f\n Set ST_kb  = %.9f\n
-IDS_Load_ConfirmTemperatureCalibration=Set ST_A  = %.9f\n Set ST_B  = %.9f\n 
-IDS_Load_ConfirmHydrogenCalibration=Set m_DA  = %.9f\n Set m_DB  = %.9f\n Set m_DC  = %.9f\n 
-IDS_Load_ConfirmCalibrationRange=Set m_RLow  = %.9f\n Set m_RHigh  = %.9f\n 
-IDS_Load_ConfirmOilGas=Set m_OilAir_50C  = %.4f\n Set m_OilAir_70C  = %.4f\n Set m_OilAir_90C  = %.4f\n Set m_OilAir_110C  = %.4f\n 
-IDS_Load_ConfirmEquation=Set P0 = %0.4f\n Set A1 = %0.9f\n Set B1 = %.9f\n Set C1 = %.9f\n Set P1 = %.4f\n Set A2 = %.9f\n Set B2 = %.9f\n Set C2 = %.9f\n Set P2 = %.4f\n Set A3 = %.9f\n Set B3 = %.9f\n Set C3 = %.9f\n Set P3 = %.4f\n 
-IDS_Load_ConfirmCoreTemperature=Set VxxS  = %.4f\n Set Zero_50C  = %.4f\n Set Zero_70C  = %.4f\n Set Zero_90C  = %.4f\n Set Zero_110C  = %.4f\n Set 70C_1%%  = %.4f\n Set 7050_A  = %.4f\n Set 7050_B  = %.4f\n Set 7090_A  = %.4f\n Set 7090_B  = %.4f\n Set 70110_A  = %.4f\n Set 70110_B  = %.4f\n 
+IDS_Load_ConfirmTemperatureCoefficients=ST_A = %.9f\nST_B = %.9f\nST_C = %.9f
+IDS_Load_ConfirmFineAdjustment=Adj_50C = %.4f\nAdj_90C = %.4f\nAdj_110C = %.4f
+IDS_Load_ConfirmPcbCompensation=PCB_Ka = %.9f\nPCB_Kb = %.9f
+IDS_Load_ConfirmCoreCompensation=Sor_Ka = %.9f\nSor_Kb = %.9f
+IDS_Load_ConfirmTemperatureCalibration=STC_a = %.9f\nSTC_b = %.9f
+IDS_Load_ConfirmHydrogenCalibration=DA = %.9f\nDB = %.9f\nDC = %.9f
+IDS_Load_ConfirmCalibrationRange=RLow = %.9f\nRHigh = %.9f
+IDS_Load_ConfirmOilGas=OilAir_50C = %.4f\nOilAir_70C = %.4f\nOilAir_90C = %.4f\nOilAir_110C = %.4f
+IDS_Load_ConfirmEquation=P0 = %0.4f\nA1 = %0.9f\nB1 = %.9f\nC1 = %.9f\nP1 = %.4f\nA2 = %.9f\nB2 = %.9f\nC2 = %.9f\nP2 = %.4f\nA3 = %.9f\nB3 = %.9f\nC3 = %.9f\nP3 = %.4f
+IDS_Load_ConfirmCoreTemperature=VxxS = %.4f\nZero_50C = %.4f\nZero_70C = %.4f\nZero_90C = %.4f\nZero_110C = %.4f\n70C_1%% = %.4f\n7050_A = %.4f\n7050_B = %.4f\n7090_A = %.4f\n7090_B = %.4f\n70110_A = %.4f\n70110_B = %.4f
+IDS_Load_ConfirmWrite=Write %1 into sensor %2?
+IDS_Load_ConfirmWriteChain=Write %1 into the sensors of the enabled channels: %2?
+IDS_Load_NothingWritten=Cancelled: nothing was written.
 IDS_Load_ChainWriteOk=ID: %d  written successfully!
 IDS_Load_ChainWriteFailed=ID: %d  write failed!
 IDS_Load_ContinuedConfirm=The marked blocks will now be written one after another

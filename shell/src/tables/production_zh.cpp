@@ -38,6 +38,7 @@ IDS_Prod_ReferenceGas=标气浓度
 IDS_Prod_Resistance20=20℃测温电阻值
 IDS_Prod_Resistance=测温电阻值
 IDS_Prod_Measure=测温
+IDS_Prod_MeasuredResistance=实测测温电阻值
 IDS_Prod_Signer=标定数据责任人
 IDS_Prod_Sign=签字
 IDS_Prod_Export=导出配置数据到Excel文件
@@ -87,6 +88,7 @@ IDS_Load_ImportFilter=Excel File(*.xlsx;*.xls;*.ods;*.csv)
 IDS_Load_Chain=自动轮询
 IDS_Load_NoEnabledChannel=接续轮询：没有已启用的通道，未写入任何数据。
 IDS_Load_Continued=接续
+IDS_Load_ContinuedTip=勾选的数据块由“接续写入”依次写入，每块写入前单独确认。
 IDS_Load_WriteMarked=接续写入
 IDS_Load_ProductModel=产品型号
 IDS_Load_ProductNumber=产品编号
@@ -102,16 +104,19 @@ IDS_Load_BlockCalibrationRange=标定量程
 IDS_Load_BlockOilGas=油气差值
 IDS_Load_BlockEquation=芯体标定方程
 IDS_Load_BlockCoreTemperature=芯体温度数据
-IDS_Load_ConfirmTemperatureCoefficients=Set ST_A  = %.9f\n Set ST_B  = %.9f\n Set ST_C  = %.9f\n 
-IDS_Load_ConfirmFineAdjustment=Set m_Adj_50C  = %.4f\n Set m_Adj_90C  = %.4f\n Set m_Adj_110C  = %.4f\n 
-IDS_Load_ConfirmPcbCompensation=Set PT_ka  = %.9f\n Set PT_kb  = %.9f\n
-IDS_Load_ConfirmCoreCompensation=Set ST_ka  = %.9f\n Set ST_kb  = %.9f\n
-IDS_Load_ConfirmTemperatureCalibration=Set ST_A  = %.9f\n Set ST_B  = %.9f\n 
-IDS_Load_ConfirmHydrogenCalibration=Set m_DA  = %.9f\n Set m_DB  = %.9f\n Set m_DC  = %.9f\n 
-IDS_Load_ConfirmCalibrationRange=Set m_RLow  = %.9f\n Set m_RHigh  = %.9f\n 
-IDS_Load_ConfirmOilGas=Set m_OilAir_50C  = %.4f\n Set m_OilAir_70C  = %.4f\n Set m_OilAir_90C  = %.4f\n Set m_OilAir_110C  = %.4f\n 
-IDS_Load_ConfirmEquation=Set P0 = %0.4f\n Set A1 = %0.9f\n Set B1 = %.9f\n Set C1 = %.9f\n Set P1 = %.4f\n Set A2 = %.9f\n Set B2 = %.9f\n Set C2 = %.9f\n Set P2 = %.4f\n Set A3 = %.9f\n Set B3 = %.9f\n Set C3 = %.9f\n Set P3 = %.4f\n 
-IDS_Load_ConfirmCoreTemperature=Set VxxS  = %.4f\n Set Zero_50C  = %.4f\n Set Zero_70C  = %.4f\n Set Zero_90C  = %.4f\n Set Zero_110C  = %.4f\n Set 70C_1%%  = %.4f\n Set 7050_A  = %.4f\n Set 7050_B  = %.4f\n Set 7090_A  = %.4f\n Set 7090_B  = %.4f\n Set 70110_A  = %.4f\n Set 70110_B  = %.4f\n 
+IDS_Load_ConfirmTemperatureCoefficients=ST_A = %.9f\nST_B = %.9f\nST_C = %.9f
+IDS_Load_ConfirmFineAdjustment=Adj_50C = %.4f\nAdj_90C = %.4f\nAdj_110C = %.4f
+IDS_Load_ConfirmPcbCompensation=PCB_Ka = %.9f\nPCB_Kb = %.9f
+IDS_Load_ConfirmCoreCompensation=Sor_Ka = %.9f\nSor_Kb = %.9f
+IDS_Load_ConfirmTemperatureCalibration=STC_a = %.9f\nSTC_b = %.9f
+IDS_Load_ConfirmHydrogenCalibration=DA = %.9f\nDB = %.9f\nDC = %.9f
+IDS_Load_ConfirmCalibrationRange=RLow = %.9f\nRHigh = %.9f
+IDS_Load_ConfirmOilGas=OilAir_50C = %.4f\nOilAir_70C = %.4f\nOilAir_90C = %.4f\nOilAir_110C = %.4f
+IDS_Load_ConfirmEquation=P0 = %0.4f\nA1 = %0.9f\nB1 = %.9f\nC1 = %.9f\nP1 = %.4f\nA2 = %.9f\nB2 = %.9f\nC2 = %.9f\nP2 = %.4f\nA3 = %.9f\nB3 = %.9f\nC3 = %.9f\nP3 = %.4f
+IDS_Load_ConfirmCoreTemperature=VxxS = %.4f\nZero_50C = %.4f\nZero_70C = %.4f\nZero_90C = %.4f\nZero_110C = %.4f\n70C_1%% = %.4f\n7050_A = %.4f\n7050_B = %.4f\n7090_A = %.4f\n7090_B = %.4f\n70110_A = %.4f\n70110_B = %.4f
+IDS_Load_ConfirmWrite=将%1写入传感器 %2？
+IDS_Load_ConfirmWriteChain=将%1写入已启用通道的传感器：%2？
+IDS_Load_NothingWritten=已取消：未写入任何数据。
 IDS_Load_ChainWriteOk=ID： %d  写入成功！
 IDS_Load_ChainWriteFailed=ID： %d  写入失败！
 IDS_Load_ContinuedConfirm=将按已勾选的接续，开始自动连续写入

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "talvex/language.hpp"
 #include "talvex/production/import_record.hpp"
@@ -118,8 +119,16 @@ TEST(CliImport, EachBlockIsConfirmedOnStderrUnderTheCommandsOwnPrefix) {
     ASSERT_TRUE(prepared.ok()) << prepared.error;
     const Language was = activeLanguage();
     setActiveLanguage(Language::English);
-    const std::string expected = "talvex-cli import: " + confirmationText(equation, prepared) + " [y/N] y\n" +
-                                 "talvex-cli import: " + text("IDS_Prod_WriteOk") + "\n";
+    // Each line of the confirmation on a line of its own, every one naming the block.
+    // The question names the block and the sensor first, then the values under the page's names.
+    std::string expected = "talvex-cli import: equation: Write Core calibration equation into sensor 1?\n";
+    std::istringstream question(confirmationText(equation, prepared));
+    for (std::string line; std::getline(question, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (!line.empty()) expected += "talvex-cli import: equation: " + line + "\n";
+    }
+    expected.insert(expected.size() - 1, " [y/N] y");
+    expected += "talvex-cli import: equation: " + text("IDS_Prod_WriteOk") + "\n";
     setActiveLanguage(was);
     EXPECT_EQ(r.err, expected);
     const auto told = bus.writeLog(1);

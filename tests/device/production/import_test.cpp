@@ -75,8 +75,8 @@ TEST(ImportRecord, BlocksStageTheirRegistersInSendingOrder) {
     EXPECT_EQ(eq.writes[2], (RegisterWrite{19, 0x0000}));  // A1 = 1.5 as s64 x 10^9 follows the date
     EXPECT_EQ(eq.writes[5], (RegisterWrite{22, 0x2F00}));
     EXPECT_EQ(eq.writes.back(), (RegisterWrite{250, 0}));  // P3
-    // The confirmation shows the values in the page's order, P0 first.
-    EXPECT_EQ(confirmationText(*findImportBlock("equation"), eq).substr(0, 16), "Set P0 = 1.5000\n");
+    // The confirmation shows the values in the page's order, P0 first, under the page's names.
+    EXPECT_EQ(confirmationText(*findImportBlock("equation"), eq).substr(0, 12), "P0 = 1.5000\n");
     EXPECT_EQ(commitWaitMs(*findImportBlock("equation")), 500);
 
     // The date as a sensor renders it in a read-out, and so in an exported workbook.
