@@ -9,6 +9,7 @@
 #include "talvex/ui/login_dialog.hpp"
 #include "talvex/ui/main_window.hpp"
 #include "talvex/ui/prompter.hpp"
+#include "talvex/ui/ui_text.hpp"
 #include "workbench_link.hpp"
 
 namespace talvex::app {
@@ -22,7 +23,8 @@ int runWorkbench(const ui::StartupOptions& options, const ui::PageFactory& pages
         return 1;
     }
     const LanguageStartup lang = startLanguage(appPaths());
-    (void)lang;  // an unwritable setting.ini leaves the language active for this run
+    (void)lang;                 // an unwritable setting.ini leaves the language active for this run
+    ui::followQtTranslation();  // the model dialog's buttons too
 
     SensorModel model = SensorModel::None;
     if (options.model) {

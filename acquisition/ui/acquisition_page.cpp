@@ -33,12 +33,15 @@ acquisition::TextLookup textLookup() {
     return [](std::string_view key) { return GetText(key); };
 }
 
-// The language table holds the save dialog's filter in the old "text|pattern||" form.
+// The language table holds the save dialog's filter in the old "text|pattern||" form, whose text already
+// shows the pattern ("CSV files (*.csv)|*.csv||"): it is added only to a text that does not.
 QString qtFilter(const QString& filter) {
     const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString shown = QStringLiteral("(%1)").arg(parts[i + 1]);
+        out << (parts[i].contains(shown) ? parts[i] : QStringLiteral("%1 %2").arg(parts[i], shown));
+    }
     if (out.isEmpty()) out << QStringLiteral("CSV files (*.csv)");
     return out.join(QStringLiteral(";;"));
 }

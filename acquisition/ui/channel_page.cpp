@@ -181,11 +181,14 @@ QString CVelPageCfg::deviceMark() const {
 void CVelPageCfg::setDeviceMark(const QString& text) {
     deviceMark_->setText(text);
 }
+// A channel read from Config.ini holds its value's "#" terminator at the end of the description: it is
+// not shown, and handed back with the text so that the store keeps what it had.
 QString CVelPageCfg::description() const {
-    return description_->toPlainText();
+    return description_->toPlainText() + (descriptionTerminated_ ? QStringLiteral("#") : QString());
 }
 void CVelPageCfg::setDescription(const QString& text) {
-    description_->setPlainText(text);
+    descriptionTerminated_ = text.endsWith(QLatin1Char('#'));
+    description_->setPlainText(descriptionTerminated_ ? text.chopped(1) : text);
 }
 
 void CVelPageCfg::addParameterSection(QWidget* section) {
@@ -197,6 +200,7 @@ void CVelPageCfg::clearChannelFields() {
     list_->setRowCount(0);
     deviceMark_->clear();
     description_->clear();
+    descriptionTerminated_ = false;
 }
 
 void CVelPageCfg::setLinkBusy(bool on) {

@@ -80,6 +80,7 @@ class CVelPageCfg : public Page {
     QTableWidget* list_ = nullptr;
     QLineEdit* deviceMark_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
+    bool descriptionTerminated_ = false;  // the shown description lost its value's terminator
     QPushButton* save_ = nullptr;
     QLineEdit* currentId_ = nullptr;
     QPushButton* modify_ = nullptr;

@@ -19,7 +19,7 @@ void showAboutBox(QWidget* parent) {
     auto* icon = new QLabel(&box);
     icon->setPixmap(QIcon(QStringLiteral(":/talvex/icons/talvex.svg")).pixmap(48, 48));
     auto* text = new QLabel(uiText("IDS_Window_AboutVersion"), &box);
-    // The build's own version under the historic line, the same string as the window's frame.
+    // The build's own version, the same string as the window's frame and --version.
     auto* build = new QLabel(versionText(), &box);
     build->setObjectName(QStringLiteral("buildVersion"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);

@@ -1,6 +1,6 @@
 #include "talvex/ui/main_window.hpp"
 
-#include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,6 +90,11 @@ bool CMorvaneDlg::simulatedBusSelected() const {
 // pages are "page<slot>" in PageSlot order (buildPages).
 void CMorvaneDlg::buildLayout() {
     auto* menuBar = new QMenuBar(this);
+    fileMenu_ = menuBar->addMenu(QString());
+    quitAction_ = fileMenu_->addAction(QString());
+    quitAction_->setObjectName(QStringLiteral("quitAction"));
+    quitAction_->setShortcut(QKeySequence::Quit);
+    connect(quitAction_, &QAction::triggered, this, &QWidget::close);
     viewMenu_ = menuBar->addMenu(QString());
     productionAction_ = viewMenu_->addAction(QString());
     productionAction_->setObjectName(QStringLiteral("productionPagesAction"));
@@ -117,6 +122,7 @@ void CMorvaneDlg::buildLayout() {
     ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setMinimumContentsLength(18);
     ports_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ports_->view()->setTextElideMode(Qt::ElideMiddle);
     baudLabel_ = new QLabel(this);
     baudLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bauds_ = new QComboBox(this);
@@ -240,7 +246,8 @@ void CMorvaneDlg::listPorts() {
     const std::string error = EnumerateSerialPorts(serialPorts_, options_.sysRoot);
     if (!error.empty()) log_->appendNotice(QString::fromStdString(error) + QStringLiteral("\r\n"));
     for (const auto& p : serialPorts_) {
-        ports_->addItem(QString::fromStdString(portListText(p.friendlyName)));
+        // The whole name: the row is wide enough, and "FT232R...(ttyUSB0)" hid which converter it was.
+        ports_->addItem(QString::fromStdString(p.friendlyName));
         ports_->setItemData(ports_->count() - 1, QString::fromStdString(p.friendlyName), Qt::ToolTipRole);
     }
     portsFound_ = !serialPorts_.empty();
@@ -266,7 +273,10 @@ void CMorvaneDlg::retranslate() {
         else
             static_cast<QLabel*>(w)->setText(text);
     };
-    caption(this, "IDD102_Title", true);
+    // The caption without the historic "_V1.37": the frame adds the build's version after it, the one
+    // version the About box and --version show too.
+    setWindowTitle(uiText("IDS_Window_Title"));
+    followQtTranslation();
     caption(portLabel_, "IDD102_1021", false);
     caption(baudLabel_, "IDD102_1009", false);
     languageLabel_->setText(uiText("IDS_languageEnCh"));
@@ -274,6 +284,8 @@ void CMorvaneDlg::retranslate() {
     ports_->setItemText(ports_->count() - 1, simulatedBusText());
     ports_->lineEdit()->setToolTip(uiText("IDS_FirstUse_PortTyped"));
     log_->retranslate();
+    fileMenu_->setTitle(uiText("IDS_Window_FileMenu"));
+    quitAction_->setText(uiText("IDS_Window_QuitItem"));
     viewMenu_->setTitle(uiText("IDS_Window_ViewMenu"));
     productionAction_->setText(uiText("IDS_Window_ProductionPages"));
     helpMenu_->setTitle(uiText("IDS_Window_HelpMenu"));
@@ -337,9 +349,8 @@ void CMorvaneDlg::showAbout() {
     showAboutBox(this);
 }
 
-// Every way out of the window (the close button, Escape, Enter on the window's own controls) follows
-// one rule: while connected it is refused with the request to disconnect first, so polling is never
-// cut off by a stray key.
+// The window ends only by its close button or File > Quit, and while connected that is refused with
+// the request to disconnect first, so polling is never cut off by a stray click.
 bool CMorvaneDlg::refuseEndWhileConnected() {
     if (!connected_) return false;
     activePrompter().message(this, uiText("IDD_Message_DisconnectPort"), {}, Prompter::Icon::Warning);
@@ -354,26 +365,25 @@ void CMorvaneDlg::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+// QDialog::closeEvent ends the window through reject(); closeEvent has already checked the link.
 void CMorvaneDlg::reject() {
-    if (refuseEndWhileConnected()) return;
+    if (connected_) return;
     QDialog::reject();
 }
 
-// Enter ends the window like Escape, but never from a page or a text field: a value confirmed or a
-// list row chosen with Enter must not end the program.
+// A dialog ends on Escape and clicks its default button on Enter; this one is the main window, and a
+// key pressed in the tree or on a page (a row chosen, a value confirmed) must never end the program.
+// Both keys stop here once the focused control has passed them on.
 void CMorvaneDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QWidget* focus = focusWidget();
-        const bool typing = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
-                            qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-                            (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
-        const bool onPage = focus && tabs_->isAncestorOf(focus) && !tabs_->tabBar()->isAncestorOf(focus) &&
-                            focus != tabs_->tabBar();
-        if (!typing && !onPage && !refuseEndWhileConnected()) accept();
-        event->accept();
-        return;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace talvex::ui

@@ -143,6 +143,11 @@ TEST_F(FittingPageTest, LoadTickAndOpenTheDialogOfTheKind) {
     QPushButton* fit = button(&page, "fitButton");
     EXPECT_EQ(grid->rowCount(), 0);
 
+    // The calibration-details button stays where it was, but nobody can press it and wait.
+    QPushButton* details = button(&page, "detailsButton");
+    EXPECT_FALSE(details->isEnabled());
+    EXPECT_FALSE(details->toolTip().isEmpty());
+
     // Before any load, or with nothing ticked and no earlier choice: no configuration ID.
     fit->click();
     EXPECT_EQ(prompter_.shown, QStringList{QString::fromStdString(GetText("IDS_Fit_NoConfigId"))});

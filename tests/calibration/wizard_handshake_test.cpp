@@ -97,6 +97,16 @@ TEST(WizardHandshake, WholeCalibrationTickByTick) {
     }
 }
 
+// Calibrate pressed while the started sensor's value has not come: that is what is said, not the
+// request to choose one or two points (already chosen); nothing is sent.
+TEST(WizardHandshake, CalibrateBeforeTheValueArrivedSaysSo) {
+    HandshakeBench b;
+    b.started();
+    b.wizard.calibrate(b.ctx, "500");
+    EXPECT_EQ(b.take(), (Lines{plain("IDS_Tab_Cal_WaitForValue")}));
+    EXPECT_TRUE(b.s().handshakeRunning);
+}
+
 TEST(WizardHandshake, FailuresInTheTick) {
     {
         // The start write fails: the run is abandoned, the tick ends without its stage line.

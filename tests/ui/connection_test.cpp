@@ -1,6 +1,7 @@
 // The window on a real link: the built-in simulated bus on a pseudo-terminal, the real poller and
 // database. Connect, see poll lines, every way out refused while connected, the link closing underneath,
 // a port that cannot be opened.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,13 +117,11 @@ TEST_F(Connection, EveryWayOutIsRefusedWhileConnected) {
     selectSimulatedBus(*w);
     w->connectButton()->click();
     ASSERT_TRUE(w->connected());
+    QAction* quit = w->findChild<QAction*>(QStringLiteral("quitAction"));
+    ASSERT_NE(quit, nullptr);
     const std::function<void()> waysOut[] = {
-        [&] { QTest::keyClick(w.get(), Qt::Key_Escape); },
-        [&] {
-            w->tree()->setFocus();
-            QTest::keyClick(w->tree(), Qt::Key_Return);
-        },
-        [&] { w->close(); },
+        [&] { w->close(); },  // the window's close button
+        [&] { quit->trigger(); },
     };
     for (const auto& leave : waysOut) {
         prompts_.texts.clear();
@@ -131,9 +130,16 @@ TEST_F(Connection, EveryWayOutIsRefusedWhileConnected) {
         EXPECT_TRUE(prompts_.saw("Please disconnect the serial port first"));
         EXPECT_EQ(RTUIsOpen(), 1);
     }
+    // Keys are no way out at all: not even a question.
+    prompts_.texts.clear();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    w->tree()->setFocus();
+    QTest::keyClick(w->tree(), Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompts_.texts.empty());
     w->connectButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w->connected(), kWaitMs);
-    QTest::keyClick(w.get(), Qt::Key_Escape);
+    quit->trigger();
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -149,7 +155,7 @@ TEST_F(Connection, AMissingPortSaysSoAndStaysDisconnected) {
                                               sys / "class" / "tty" / "ttyUSB97" / "device");
 
     auto w = window(sys);
-    ASSERT_EQ(portList(*w)->itemText(0), "FT232R...(ttyUSB97)");
+    ASSERT_EQ(portList(*w)->itemText(0), "FT232R USB UART (ttyUSB97)");  // the whole name: there is room
     portList(*w)->setCurrentIndex(0);
     w->connectButton()->click();
     EXPECT_FALSE(w->connected());
@@ -200,7 +206,7 @@ TEST_F(Connection, AConverterPluggedInLaterAppearsWhenTheListOpens) {
     portList(*w)->showPopup();
     portList(*w)->hidePopup();
     ASSERT_EQ(portList(*w)->count(), 2);
-    EXPECT_EQ(portList(*w)->itemText(0), "USB Se...(ttyUSB5)");
+    EXPECT_EQ(portList(*w)->itemText(0), "USB Serial (ttyUSB5)");
     EXPECT_TRUE(w->simulatedBusSelected());  // the choice stays
 }
 

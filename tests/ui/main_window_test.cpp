@@ -97,7 +97,7 @@ class MainWindow : public UiTest {};
 
 TEST_F(MainWindow, StartsDisconnectedWithSixTabsAndTheChannelTree) {
     CMorvaneDlg w(probeOptions());
-    EXPECT_EQ(w.windowTitle(), "Talvex_V1.37 - Orlenthic");
+    EXPECT_EQ(w.windowTitle(), "Orlenthic");
     EXPECT_EQ(w.connectButton()->text(), "Connect");
     EXPECT_FALSE(w.connected());
     EXPECT_EQ(w.baudList()->currentText(), "19200");
@@ -202,7 +202,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsWindowTabsPagesTreeAndConvertsConfigIni
     w.switchLanguage("Chinese");
 
     EXPECT_EQ(activeLanguage(), Language::Chinese);
-    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Talvex_V1.37 - 氢气数据采集&校准"));
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("氢气数据采集&校准"));
     EXPECT_EQ(w.connectButton()->text(), QString::fromUtf8("连接"));
     EXPECT_EQ(languageList(w)->currentText(), "Chinese");
     EXPECT_EQ(child<QPushButton>(logBox(w), "logClearButton")->text(), QString::fromUtf8("立即清空"));
@@ -212,6 +212,8 @@ TEST_F(MainWindow, LanguageSwitchRelabelsWindowTabsPagesTreeAndConvertsConfigIni
                   .split('|'));
     EXPECT_EQ(probe(w, PageSlot::Configuration)->label->text(), QString::fromUtf8("系统设置"));
     EXPECT_EQ(probe(w, PageSlot::Fitting)->label->text(), QString::fromUtf8("曲线拟合"));
+    // Qt's own buttons speak it too (the Qt packages' translation, scripts/install-deps.sh installs it).
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
 
     const QTreeWidgetItem* root = w.tree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QString::fromUtf8("设备通道"));
@@ -235,6 +237,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsWindowTabsPagesTreeAndConvertsConfigIni
     w.switchLanguage("English");
     EXPECT_EQ(w.tree()->topLevelItem(0)->child(0)->text(0), "Network1");
     EXPECT_EQ(tabTitles(w.tabs()).first(), "Config");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     EXPECT_TRUE(IniFile::load(appPaths().configFile()).value("Network1", "Node1").has_value());
 }
 
@@ -300,52 +303,48 @@ TEST_F(MainWindow, LogBoxKeepsAtMostFiveHundredLinesAndOnlyWhileRecvIsChecked) {
     EXPECT_TRUE(prompts_.saw("Saving debug data is not supported!"));
 }
 
-TEST_F(MainWindow, EnterOnAPageKeepsTheWindowEnterOnTheWindowsOwnControlsAndEscapeEndIt) {
-    {
-        CMorvaneDlg w(probeOptions());
-        w.show();
-        QLineEdit* field = probe(w, PageSlot::Configuration)->field;
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_TRUE(w.isVisible());
-        probe(w, PageSlot::Configuration)->label->setFocusPolicy(Qt::StrongFocus);
-        probe(w, PageSlot::Configuration)->label->setFocus();  // anything else on a page
-        QTest::keyClick(probe(w, PageSlot::Configuration)->label, Qt::Key_Return);
-        EXPECT_TRUE(w.isVisible());
-        w.tree()->setFocus();
-        QTest::keyClick(w.tree(), Qt::Key_Return);
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(w.result(), QDialog::Accepted);
-    }
-    {
-        CMorvaneDlg w(probeOptions());
-        w.show();
-        QTest::keyClick(&w, Qt::Key_Escape);
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_TRUE(prompts_.texts.empty());
-    }
+TEST_F(MainWindow, EscapeAndEnterNeverEndTheWindowFileQuitDoes) {
+    CMorvaneDlg w(probeOptions());
+    w.show();
+    probe(w, PageSlot::Configuration)->label->setFocusPolicy(Qt::StrongFocus);
+    QWidget* const focused[] = {probe(w, PageSlot::Configuration)->field,
+                                probe(w, PageSlot::Configuration)->label, w.tree(), w.connectButton(), &w};
+    for (QWidget* target : focused)
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            target->setFocus();
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(w.isVisible()) << target->metaObject()->className() << " key " << key;
+        }
+    EXPECT_TRUE(prompts_.texts.empty());
+    QAction* quit = child<QAction>(&w, "quitAction");
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    quit->trigger();
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindow, AboutBoxShowsNameAndVersion) {
     CMorvaneDlg w(probeOptions());
     w.show();
     QStringList shown;
+    QString title;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
         for (const QLabel* l : box->findChildren<QLabel*>()) shown << l->text();
         static_cast<QDialog*>(box)->accept();
     });
     aboutAction(w)->trigger();
-    EXPECT_TRUE(shown.contains(QString::fromUtf8("Talvex，1.367版"))) << shown.join('|').toStdString();
-    // Under the historic line, the build's version: the string the window's frame shows after every
-    // caption.
+    // No version of its own beside the build's: the string the window's frame shows after every caption.
+    for (const QString& text : shown) EXPECT_FALSE(text.contains("1.367")) << text.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Talvex " TALVEX_PROJECT_VERSION)))
         << shown.join('|').toStdString();
     nameApplication();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Talvex " TALVEX_PROJECT_VERSION));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(TALVEX_PROJECT_VERSION));
-    EXPECT_EQ(aboutAction(w)->text(), QString::fromUtf8("关于 Talvex(&A)..."));
+    // The English session's menu item and box speak English.
+    EXPECT_EQ(aboutAction(w)->text(), "&About Talvex...");
+    EXPECT_EQ(title, "About Talvex");
 }
 
 }  // namespace

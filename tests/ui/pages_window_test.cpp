@@ -110,6 +110,16 @@ TEST_F(PagesInWindow, SelectingAChannelFillsTheChannelPage) {
     part<QTableWidget>(cfg, "parameterList")->item(1, 1)->setText("9");
     window_->tree()->select({0, 0});
     EXPECT_EQ(window_->channels().records()[0].channels[1].rows[1].value, "9");
+
+    // The description is shown without the terminator its value got when read, and the channel keeps
+    // what it had when the selection moves on.
+    const std::string held = window_->channels().records()[0].channels[0].description;
+    ASSERT_FALSE(held.empty());
+    ASSERT_EQ(held.back(), '#');
+    EXPECT_EQ(part<QPlainTextEdit>(cfg, "descriptionEdit")->toPlainText().toStdString(),
+              held.substr(0, held.size() - 1));
+    window_->tree()->select({0, 1});
+    EXPECT_EQ(window_->channels().records()[0].channels[0].description, held);
 }
 
 // Saving or applying the channels can move the selected sensor (a new ID on the selected channel,

@@ -116,7 +116,7 @@ TEST_F(Workbench, PreselectedModelSkipsTheDialogAndOpensTheMainWindowOnTheDataDi
     poll.start(20);
     EXPECT_EQ(app::runWorkbench(options, {}), 0);
     EXPECT_FALSE(sawModelDialog);
-    EXPECT_EQ(shownTitle, "Talvex_V1.37 - Orlenthic");
+    EXPECT_EQ(shownTitle, "Orlenthic");
     for (const char* file : {"setting.ini", "Config.ini", "SensorDB.db"})
         EXPECT_TRUE(std::filesystem::exists(dataDir / file)) << file;
 }

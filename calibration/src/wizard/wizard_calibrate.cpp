@@ -49,7 +49,11 @@ void CalibrationWizard::calibrateSteps(WizardContext& ctx, std::string_view refe
     }
     if (state_.pointMode == kNoPoint || state_.wizardStep != 3) {
         fail(Outcome::Refused);
-        plain(ctx.prompter, "IDS_Tab_Cal_SelPointCal");
+        // A wireless sensor started by Read answers in its own time: the point was chosen, its value
+        // is what is missing.
+        const bool awaitingValue = state_.type() == CalibrationType::Wireless && state_.handshakeRunning &&
+                                   state_.pointMode != kNoPoint;
+        plain(ctx.prompter, awaitingValue ? "IDS_Tab_Cal_WaitForValue" : "IDS_Tab_Cal_SelPointCal");
         return;
     }
     const CalibrationType type = state_.type();

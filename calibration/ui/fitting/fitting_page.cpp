@@ -39,7 +39,11 @@ CVelPageFit::CVelPageFit(FittingContext base, QWidget* parent) : Page(parent), b
     fit_->setObjectName(QStringLiteral("fitButton"));
     channelLabel_ = new QLabel(this);
     sensorLabel_ = new QLabel(this);
-    details_ = new QPushButton(this);  // kept as the page has always had it; it does nothing
+    // Kept where the page has always had it, but disabled: the sensor has no calibration details to
+    // read, and a live button that does nothing keeps the user waiting for it.
+    details_ = new QPushButton(this);
+    details_->setObjectName(QStringLiteral("detailsButton"));
+    details_->setEnabled(false);
 
     grid_ = new QTableWidget(0, kGridColumns, this);
     grid_->setObjectName(QStringLiteral("grid"));
@@ -83,6 +87,7 @@ void CVelPageFit::retranslate() {
     channelLabel_->setText(text("IDS_Fit_ChooseChannel"));
     sensorLabel_->setText(text("IDS_Fit_SensorId"));
     details_->setText(text("IDS_Fit_DeviceDetails"));
+    details_->setToolTip(text("IDS_Fit_DeviceDetailsUnavailable"));
 }
 
 void CVelPageFit::message(const QString& msg) {

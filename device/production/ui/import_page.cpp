@@ -129,6 +129,7 @@ void CVelPageLoad::retranslate() {
         blockBoxes_[b]->setTitle(uiText(std::string(all[b].captionKey).c_str()));
         blockButtons_[b]->setText(uiText("IDS_Prod_Write"));
         marks_[b]->setText(uiText("IDS_Load_Continued"));
+        marks_[b]->setToolTip(uiText("IDS_Load_ContinuedTip"));
     }
 }
 

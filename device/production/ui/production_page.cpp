@@ -77,7 +77,10 @@ CVelPageProd::CVelPageProd(PageContext ctx, QWidget* parent)
     storedResistance_ = new QLineEdit(this);
     storedResistance_->setReadOnly(true);
     readStored_ = new QPushButton(this);
+    measuredLabel_ = new QLabel(this);
     measuredResistance_ = new QLineEdit(this);
+    measuredResistance_->setObjectName(QStringLiteral("measuredResistanceEdit"));
+    measuredLabel_->setBuddy(measuredResistance_);
     measure_ = new QPushButton(this);
     writeResistance_ = new QPushButton(this);
     signerLabel_ = new QLabel(this);
@@ -121,9 +124,12 @@ CVelPageProd::CVelPageProd(PageContext ctx, QWidget* parent)
     controls->addWidget(resistanceLabel_, r, 0);
     controls->addWidget(storedResistance_, r, 1);
     controls->addWidget(readStored_, r++, 2);
-    controls->addWidget(measuredResistance_, r, 0);
-    controls->addWidget(measure_, r, 1);
-    controls->addWidget(writeResistance_, r++, 2);
+    controls->addWidget(measuredLabel_, r, 0);
+    controls->addWidget(measuredResistance_, r, 1);
+    auto* measuredButtons = new QHBoxLayout;
+    measuredButtons->addWidget(measure_);
+    measuredButtons->addWidget(writeResistance_);
+    controls->addLayout(measuredButtons, r++, 2);
     controls->addWidget(signerLabel_, r, 0);
     controls->addWidget(signer_, r, 1);
     controls->addWidget(sign_, r++, 2);
@@ -181,6 +187,7 @@ void CVelPageProd::retranslate() {
     }
     resistanceLabel_->setText(uiText("IDS_Prod_Resistance20"));
     readStored_->setText(uiText("IDS_Prod_Read"));
+    measuredLabel_->setText(uiText("IDS_Prod_MeasuredResistance"));
     measure_->setText(uiText("IDS_Prod_Measure"));
     writeResistance_->setText(uiText("IDS_Prod_Write"));
     signerLabel_->setText(uiText("IDS_Prod_Signer"));

@@ -96,6 +96,7 @@ class CVelPageProd : public Page {
     QLabel* resistanceLabel_ = nullptr;
     QLineEdit* storedResistance_ = nullptr;
     QPushButton* readStored_ = nullptr;
+    QLabel* measuredLabel_ = nullptr;
     QLineEdit* measuredResistance_ = nullptr;
     QPushButton* measure_ = nullptr;
     QPushButton* writeResistance_ = nullptr;

@@ -12,6 +12,7 @@ IDS_Tab_Cal_WlessNoProgress=The wireless sensor has not moved on for three of it
 IDS_Tab_Cal_WlessCancelled=Wireless calibration cancelled. Please restart calibration steps.
 IDS_Tab_Cal_WlessCancel=Cancel
 IDS_Tab_Cal_NotConfirmed=Calibration not confirmed: the sensor did not answer the calibrate command, so it may or may not have calibrated. Read the value again and calibrate again if needed.
+IDS_Tab_Cal_WaitForValue=The wireless sensor has not sent its value yet. Wait until it is shown beside Read (Cal Progress moves meanwhile), then press Calibrate.
 IDS_Tab_Cal_WlessStopped=Wireless calibration stopped: the port was closed or another sensor was selected. Please restart calibration steps.
 IDS_Tab_Cal_Type=Calibration type:
 IDS_Tab_Cal_Measured=Measured value:

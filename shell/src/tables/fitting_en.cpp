@@ -6,10 +6,11 @@ namespace talvex::tables {
 const std::string_view kFittingEnglish = R"TABLE([String]
 IDS_Fit_PageCaption=Calibration data processing
 IDS_Fit_Load=Load calibration data
-IDS_Fit_FitButton=Piecewise fit
+IDS_Fit_FitButton=Fit...
 IDS_Fit_ChooseChannel=Channel:
 IDS_Fit_SensorId=Sensor ID:
 IDS_Fit_DeviceDetails=Read device calibration details
+IDS_Fit_DeviceDetailsUnavailable=Not available: the sensors do not report their calibration details, so this button does nothing.
 IDS_Fit_KindLowSegment=Wireless low-temperature segment calibration data
 IDS_Fit_KindHighSegment=Wireless high-temperature segment calibration data
 IDS_Fit_KindReference=Wireless high/low temperature reference data

@@ -10,6 +10,7 @@ IDS_Fit_FitButton=分段拟合
 IDS_Fit_ChooseChannel=选择通道：
 IDS_Fit_SensorId=传感器ID：
 IDS_Fit_DeviceDetails=获取设备标定数据详情
+IDS_Fit_DeviceDetailsUnavailable=不可用：传感器不提供标定数据详情，此按钮无操作。
 IDS_Fit_KindLowSegment=无线低温段标定数据
 IDS_Fit_KindHighSegment=无线高温段标定数据
 IDS_Fit_KindReference=无线高低温基准数据

@@ -172,6 +172,8 @@ class CMorvaneDlg : public QDialog {
     QTabWidget* tabs_ = nullptr;
     LogBox* log_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* quitAction_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QAction* productionAction_ = nullptr;
