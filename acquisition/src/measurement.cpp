@@ -151,7 +151,7 @@ bool parseHex16(const std::string& s, std::uint16_t& out) {
     return true;
 }
 
-bool parseTimestamp(const std::string& s, std::uint32_t& out) {
+bool parseTimestamp(std::string_view s, std::uint32_t& out) {
     // Exactly "YYYY-MM-DD HH:MM:SS".
     if (s.size() != 19) return false;
     static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
@@ -170,7 +170,7 @@ bool parseTimestamp(const std::string& s, std::uint32_t& out) {
 
 }  // namespace
 
-std::optional<std::uint32_t> civilSeconds(const std::string& timestamp) {
+std::optional<std::uint32_t> civilSeconds(std::string_view timestamp) {
     std::uint32_t s = 0;
     if (!parseTimestamp(timestamp, s)) return std::nullopt;
     return s;

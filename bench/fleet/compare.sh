@@ -50,20 +50,34 @@ ms() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
 
 echo "== throughput: $rows records, batches of $batch"
 gen "$work/a/SensorDB.db" "$rows" 1767225600   # from 2026-01-01
-t0=$(date +%s%N)
-"$bin/talvex-cli" forward --once --json --batch "$batch" --gateway bench --data-dir "$work/a" --to "$url"
-forward_ms=$(ms "$t0")
-[ "$(sql 'select count(*) from talvex.measurement')" = "$rows" ] || { echo "forward shipped a wrong count" >&2; exit 1; }
-# The same rows as the store holds them, then into the emptied table by psql.
+cp "$work/a/SensorDB.db" "$work/fresh.db"
+forward() {   # forward LABEL: ships $work/a into the store, prints the time taken in ms
+  local t0; t0=$(date +%s%N)
+  TIMEFORMAT="forward ($1) CPU: user %U s, system %S s"
+  time "$bin/talvex-cli" forward --once --json --batch "$batch" --gateway bench --data-dir "$work/a" \
+    --to "$url" >&2
+  forward_ms=$(ms "$t0")
+  [ "$(sql 'select count(*) from talvex.measurement')" = "$rows" ] || { echo "forward shipped a wrong count" >&2; exit 1; }
+}
+# 1. Into a store that does not exist yet: the schema and the month partitions are made on the way.
+forward "new store" 2>&1
+first_ms=$forward_ms
+# The same rows as the store holds them, then into the emptied table by psql...
 sql "\copy (select * from talvex.measurement) to '$work/rows.csv' csv"
 sql "truncate talvex.measurement"
 sql "checkpoint" >/dev/null
 t0=$(date +%s%N)
 sql "\copy talvex.measurement from '$work/rows.csv' csv"
 psql_ms=$(ms "$t0")
-echo "forward: $forward_ms ms ($(( rows * 1000 / forward_ms )) rows/s, reading SQLite and converting included)"
-echo "psql \\copy: $psql_ms ms ($(( rows * 1000 / psql_ms )) rows/s)"
-echo "ratio forward/psql rows/s: $(awk -v f="$forward_ms" -v p="$psql_ms" 'BEGIN { printf "%.2f", p / f }')"
+# ...and by the forwarder, from the file as it was before it shipped anything, into the same table.
+sql "truncate talvex.measurement"
+sql "checkpoint" >/dev/null
+cp "$work/fresh.db" "$work/a/SensorDB.db"
+forward "emptied table" 2>&1
+echo "forward into a new store: $first_ms ms ($(( rows * 1000 / first_ms )) rows/s, schema and partitions made)"
+echo "forward into the emptied table: $forward_ms ms ($(( rows * 1000 / forward_ms )) rows/s, reading SQLite and converting included)"
+echo "psql \\copy into the emptied table: $psql_ms ms ($(( rows * 1000 / psql_ms )) rows/s)"
+echo "ratio forward/psql rows/s, same table: $(awk -v f="$forward_ms" -v p="$psql_ms" 'BEGIN { printf "%.2f", p / f }')"
 
 [ "${CATCHUP:-1}" = 0 ] && exit 0
 
@@ -86,7 +100,11 @@ catchup_ms=$(ms "$t0")
 sleep 30   # keep polling a little past the catch-up
 kill -INT "$pollpid"; wait "$pollpid" || true
 polled=$(sqlite3 "$work/b/SensorDB.db" "select count(*) - $backlog from SensorData")
+# The longest pause between two records of one sensor while polling went on (5 s when no slot was missed).
+gap=$(sqlite3 "$work/b/SensorDB.db" "select max(g) from (select strftime('%s', Timestamp)
+  - lag(strftime('%s', Timestamp)) over (partition by SensorId order by rowid) as g
+  from SensorData where rowid > $backlog)")
 elapsed_s=$(( $(ms "$t0") / 1000 ))
 echo "caught up in $catchup_ms ms ($(( backlog * 1000 / catchup_ms )) rows/s)"
-echo "polled meanwhile: $polled records in $elapsed_s s (48 sensors every 5 s: about $(( elapsed_s / 5 * 48 )) expected)"
+echo "polled meanwhile: $polled records in $elapsed_s s (48 sensors every 5 s: about $(( elapsed_s / 5 * 48 )) expected), longest pause between a sensor's records: $gap s"
 grep -v "^$" "$work/poll.err" | head -5 || true

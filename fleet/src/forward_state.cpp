@@ -1,6 +1,7 @@
 #include "talvex/fleet/forward_state.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <ctime>
 
@@ -48,13 +49,25 @@ void ForwardStateDb::close() {
     db_ = nullptr;
 }
 
+namespace {
+
+std::pair<unsigned long long, unsigned long long> fileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+}  // namespace
+
 bool ForwardStateDb::open() {
-    if (db_) return true;
+    if (db_ && fileIdentity(path_) == identity_) return true;
+    close();
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         error_ = std::string(db_ ? sqlite3_errmsg(db_) : "cannot open") + ": " + path_;
         close();
         return false;
     }
+    identity_ = fileIdentity(path_);
     // The poller writes the file at the same time on its own connection.
     sqlite3_busy_timeout(db_, 5000);
     return true;

@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <vector>
@@ -31,10 +34,32 @@ struct Stream {
 
 namespace {
 
-using Cell = std::optional<std::string>;
+using Cell = std::optional<std::string_view>;
+constexpr int kMaxCells = 9;
 struct LocalRow {
     std::int64_t rowid = 0;
-    std::vector<Cell> cells;
+    std::array<Cell, kMaxCells> cells;  // the stream's count of them; views into the batch's Arena
+};
+
+// The cells' bytes of a batch in a few large pieces that never move, so that reading 100 000 rows
+// costs a handful of allocations rather than a million (which were a third of a forwarder's time).
+class Arena {
+  public:
+    std::string_view keep(const char* data, std::size_t size) {
+        if (size > kPiece - used_ || pieces_.empty()) {
+            pieces_.push_back(std::make_unique<char[]>(std::max(size, kPiece)));
+            used_ = 0;
+        }
+        char* at = pieces_.back().get() + used_;
+        std::memcpy(at, data, size);
+        used_ += size;
+        return {at, size};
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> pieces_;
+    std::size_t used_ = 0;
 };
 
 constexpr Stream kMeasurements{
@@ -118,11 +143,12 @@ void appendNumber(std::string& out, const Cell& cell, std::int64_t& bad) {
     out.append(buf, ec == std::errc{} ? end : buf);
 }
 
-std::string anchorOf(const LocalRow& row) {
+std::string anchorOf(const Stream& s, const LocalRow& row) {
     std::string out = std::to_string(row.rowid);
-    for (const Cell& c : row.cells) {
+    for (int i = 0; i < s.count; ++i) {
+        const Cell& c = row.cells[static_cast<std::size_t>(i)];
         out += '\x1f';
-        out += c ? *c : std::string("\x1e");
+        out += c ? *c : std::string_view("\x1e");
     }
     return out;
 }
@@ -138,8 +164,9 @@ std::string nowText() {
 
 // Reads rows of a stream past rowid; false when the file could not be read (a missing table is empty).
 bool readRows(sqlite3* db, const Stream& s, std::int64_t after, std::size_t limit, std::vector<LocalRow>& out,
-              std::string& error) {
+              Arena& arena, std::string& error) {
     out.clear();
+    out.reserve(std::min<std::size_t>(limit, 100000));
     const std::string sql = std::string("select rowid, ") + s.columns + " from " + s.localTable +
                             " where rowid > ? order by rowid limit ?";
     sqlite3_stmt* st = nullptr;
@@ -154,17 +181,13 @@ bool readRows(sqlite3* db, const Stream& s, std::int64_t after, std::size_t limi
     sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(limit));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        LocalRow row;
+        LocalRow& row = out.emplace_back();
         row.rowid = sqlite3_column_int64(st, 0);
         for (int i = 1; i <= s.count; ++i) {
-            const auto* p = sqlite3_column_text(st, i);
-            if (p)
-                row.cells.emplace_back(std::string(reinterpret_cast<const char*>(p),
-                                                   static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
-            else
-                row.cells.emplace_back(std::nullopt);
+            if (const auto* p = sqlite3_column_text(st, i))
+                row.cells[static_cast<std::size_t>(i - 1)] = arena.keep(
+                    reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
         }
-        out.push_back(std::move(row));
     }
     sqlite3_finalize(st);
     if (rc == SQLITE_DONE) return true;
@@ -240,8 +263,9 @@ void encodeRow(const Stream& s, const std::string& gateway, const LocalRow& row,
 bool Forwarder::checkAnchor(sqlite3* db, const Stream& s, ForwardState& state, std::string& error) {
     if (state.lastRowid <= 0) return true;
     std::vector<LocalRow> at;
-    if (!readRows(db, s, state.lastRowid - 1, 1, at, error)) return false;
-    if (!at.empty() && at[0].rowid == state.lastRowid && anchorOf(at[0]) == state.anchor) return true;
+    Arena arena;
+    if (!readRows(db, s, state.lastRowid - 1, 1, at, arena, error)) return false;
+    if (!at.empty() && at[0].rowid == state.lastRowid && anchorOf(s, at[0]) == state.anchor) return true;
     if (log_) log_(GetTextWith("IDS_Fleet_WatermarkChanged", {s.localTable}));
     const std::int64_t shipped = state.shipped;
     state = ForwardState{};
@@ -355,6 +379,7 @@ StepResult Forwarder::drain() {
 namespace {
 
 struct Batch {
+    Arena arena;
     std::vector<LocalRow> rows;
     std::vector<std::optional<RowKey>> keys;  // per row; nullopt: cannot be keyed, not shipped
     std::set<int> sensors;
@@ -385,6 +410,44 @@ std::string intArray(const std::set<int>& values) {
 
 }  // namespace
 
+struct Forwarder::Ahead {
+    std::int64_t after = 0;
+    std::string zoneBefore;
+    ZoneClock clock;
+    Batch batch;
+    bool ok = false;
+};
+
+void Forwarder::readAhead(std::int64_t after, const ZoneClock& clock) {
+    auto ahead = std::make_unique<Ahead>();
+    ahead->after = after;
+    ahead->zoneBefore = clock.saveState();
+    ahead->clock = clock;
+    ahead_ = std::async(
+        std::launch::async, [path = dbPath_, batch = options_.batch, ahead = std::move(ahead)]() mutable {
+            // A connection of its own: the main one writes the watermark meanwhile.
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+                SQLITE_OK) {
+                sqlite3_busy_timeout(db, 5000);
+                std::string error;
+                ahead->ok = readRows(db, kMeasurements, ahead->after, batch, ahead->batch.rows,
+                                     ahead->batch.arena, error) &&
+                            !ahead->batch.rows.empty();
+                if (ahead->ok) ahead->batch.key(kMeasurements, ahead->clock);
+            }
+            sqlite3_close_v2(db);
+            return std::move(ahead);
+        });
+}
+
+std::unique_ptr<Forwarder::Ahead> Forwarder::takeAhead(const ForwardState& state) {
+    if (!ahead_.valid()) return nullptr;
+    std::unique_ptr<Ahead> ahead = ahead_.get();
+    if (!ahead->ok || ahead->after != state.lastRowid || ahead->zoneBefore != state.zoneState) return nullptr;
+    return ahead;
+}
+
 StepResult Forwarder::shipMeasurements() {
     StepResult result;
     const std::string target = forwardTarget(instance_, options_.gateway, kMeasurements.name);
@@ -401,15 +464,23 @@ StepResult Forwarder::shipMeasurements() {
         return result;
     }
     Batch batch;
-    if (!readRows(local_.handle(), kMeasurements, state.lastRowid, options_.batch, batch.rows, error)) {
-        result.kind = StepResult::Kind::Failed;
-        result.error = error;
-        return result;
-    }
-    if (batch.rows.empty()) return result;
     ZoneClock clock;
-    clock.loadState(state.zoneState);
-    batch.key(kMeasurements, clock);
+    if (std::unique_ptr<Ahead> ahead = takeAhead(state)) {
+        batch = std::move(ahead->batch);
+        clock = std::move(ahead->clock);
+    } else {
+        if (!readRows(local_.handle(), kMeasurements, state.lastRowid, options_.batch, batch.rows,
+                      batch.arena, error)) {
+            result.kind = StepResult::Kind::Failed;
+            result.error = error;
+            return result;
+        }
+        if (batch.rows.empty()) return result;
+        clock.loadState(state.zoneState);
+        batch.key(kMeasurements, clock);
+    }
+    // A full batch: there is likely more behind it.
+    if (batch.rows.size() == options_.batch) readAhead(batch.rows.back().rowid, clock);
     result.read = static_cast<std::int64_t>(batch.rows.size());
     result.skipped = batch.skipped;
     if (batch.minTs <= batch.maxTs) {
@@ -469,7 +540,7 @@ StepResult Forwarder::shipMeasurements() {
     result.inserted = *inserted;
     if (afterCommit_) afterCommit_();
     state.lastRowid = batch.rows.back().rowid;
-    state.anchor = anchorOf(batch.rows.back());
+    state.anchor = anchorOf(kMeasurements, batch.rows.back());
     state.zoneState = clock.saveState();
     state.shipped += result.inserted;
     state.lastShipped = nowText();
@@ -494,7 +565,8 @@ bool Forwarder::shipAlarms(StepResult& result) {
     for (;;) {
         Batch batch;
         std::string error;
-        if (!readRows(local_.handle(), kAlarms, state.lastRowid, options_.batch, batch.rows, error)) {
+        if (!readRows(local_.handle(), kAlarms, state.lastRowid, options_.batch, batch.rows, batch.arena,
+                      error)) {
             if (log_) log_(GetTextWith("IDS_Fleet_AlarmsNotShipped", {error}));
             return false;
         }
@@ -513,7 +585,7 @@ bool Forwarder::shipAlarms(StepResult& result) {
             return false;
         }
         state.lastRowid = batch.rows.back().rowid;
-        state.anchor = anchorOf(batch.rows.back());
+        state.anchor = anchorOf(kAlarms, batch.rows.back());
         state.zoneState = clock.saveState();
         state.lastShipped = nowText();
         if (!local_.save(target, state)) return false;

@@ -75,7 +75,7 @@ std::optional<LocalCandidates> ZoneClock::candidates(std::int64_t civil) {
     return LocalCandidates{civil + o.earlier, civil + o.later, o.ambiguous};
 }
 
-std::optional<std::int64_t> ZoneClock::toUtc(int sensor, const std::string& timestamp) {
+std::optional<std::int64_t> ZoneClock::toUtc(int sensor, std::string_view timestamp) {
     const auto civil = acquisition::civilSeconds(timestamp);
     if (!civil) return std::nullopt;
     const auto c = candidates(static_cast<std::int64_t>(*civil));
@@ -111,13 +111,29 @@ void ZoneClock::loadState(const std::string& text) {
 }
 
 std::string formatUtc(std::int64_t seconds) {
+    // By hand: snprintf was a tenth of a forwarder's time.
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm u{};
     gmtime_r(&t, &u);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d+00", u.tm_year + 1900, u.tm_mon + 1,
-                  u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec);
-    return buf;
+    std::string out = "0000-00-00 00:00:00+00";
+    auto put = [&out](std::size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + static_cast<std::size_t>(i)] = char('0' + value % 10);
+    };
+    const int year = u.tm_year + 1900;
+    if (year < 0 || year > 9999) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d+00", year, u.tm_mon + 1, u.tm_mday,
+                      u.tm_hour, u.tm_min, u.tm_sec);
+        return buf;
+    }
+    put(0, year, 4);
+    put(5, u.tm_mon + 1, 2);
+    put(8, u.tm_mday, 2);
+    put(11, u.tm_hour, 2);
+    put(14, u.tm_min, 2);
+    put(17, u.tm_sec, 2);
+    return out;
 }
 
 }  // namespace talvex::fleet

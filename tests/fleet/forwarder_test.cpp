@@ -97,34 +97,35 @@ TEST_F(FleetFixture, AForwarderKilledBetweenCommitAndWatermarkSendsTheBatchAgain
 TEST_F(FleetFixture, AReplacedFileOrReusedRowIdsAreShippedAgainWithoutDuplicates) {
     std::vector<std::string> said;
     addRows(0, 99);
+    Forwarder f(options());  // one forwarder throughout, as a service runs for months
+    f.setLog([&](const std::string& t) { said.push_back(t); });
+    ASSERT_EQ(f.drain().inserted, 100);
+    // The newest rows deleted (a sensor's data removed) and new rows written: SQLite gives the new
+    // rows the freed ids.
     {
-        Forwarder f(options());
-        f.setLog([&](const std::string& t) { said.push_back(t); });
-        ASSERT_EQ(f.drain().inserted, 100);
-        // The newest rows deleted (a sensor's data removed) and new rows written: SQLite gives the new
-        // rows the freed ids.
-        {
-            testing::RawDb local(dbPath());
-            local.exec("delete from SensorData where rowid > 90");
-        }
-        addRows(200, 219);
-        const StepResult r = f.drain();
-        ASSERT_NE(r.kind, Kind::Failed) << r.error;
-        EXPECT_EQ(r.inserted, 20);
-        EXPECT_EQ(centralCount(), 120);
-        ASSERT_FALSE(said.empty());
-        EXPECT_NE(said.back().find("SensorData"), std::string::npos) << said.back();
+        testing::RawDb local(dbPath());
+        local.exec("delete from SensorData where rowid > 90");
     }
+    addRows(200, 219);
+    StepResult r = f.drain();
+    ASSERT_NE(r.kind, Kind::Failed) << r.error;
+    EXPECT_EQ(r.inserted, 20);
+    EXPECT_EQ(centralCount(), 120);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("SensorData"), std::string::npos) << said.back();
     // A new file in its place: its own first rows are shipped; those the store has are not doubled.
     std::filesystem::remove(dbPath());
     addRows(50, 59);
     addRows(300, 304);
-    Forwarder f(options());
-    const StepResult r = f.drain();
+    r = f.drain();
     ASSERT_NE(r.kind, Kind::Failed) << r.error;
     EXPECT_EQ(r.read, 15);
     EXPECT_EQ(r.inserted, 5);
     EXPECT_EQ(centralCount(), 125);
+    // Still following the new file.
+    addRows(400, 401);
+    EXPECT_EQ(f.drain().inserted, 2);
+    EXPECT_EQ(centralCount(), 127);
 }
 
 TEST_F(FleetFixture, ValuesThatAreNoNumbersArriveAsNullAndTheRowStillArrives) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct sqlite3;
 
@@ -33,7 +34,9 @@ class ForwardStateDb {
     ForwardStateDb(const ForwardStateDb&) = delete;
     ForwardStateDb& operator=(const ForwardStateDb&) = delete;
 
-    // Opens the existing file (never creates one); false with error() set.
+    // Opens the existing file (never creates one); false with error() set. A file replaced since it
+    // was opened (removed and made anew by the workbench or a person) is opened again, so that a
+    // forwarder that runs for months follows the file the poller writes, not the one it first saw.
     bool open();
     void close();
     sqlite3* handle() const { return db_; }
@@ -48,6 +51,7 @@ class ForwardStateDb {
     bool ensureTable();
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode when opened
     std::string error_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ struct ForwarderOptions {
     std::string conninfo;  // libpq connection string or URI (checked by checkConnectionString)
     std::string gateway;   // this gateway's name in the central store
     std::string version;   // this program's version, for talvex.gateway
-    std::size_t batch = 5000;
+    std::size_t batch = 20000;  // rows per transaction; two batches in memory at about 400 bytes a row
 };
 
 struct Stream;  // a table of SensorDB.db and where its rows go
@@ -72,6 +73,14 @@ class Forwarder {
     bool shipAlarms(StepResult& result);
     void fail(StepResult& result, const std::string& what);
     bool checkAnchor(sqlite3* db, const Stream& s, ForwardState& state, std::string& error);
+
+    // The next batch, read and converted on a thread of its own while the server takes this one. It
+    // is used only when the watermark and time-zone state it started from are those saved after this
+    // batch; otherwise (a failure, a reset) it is dropped and the rows are read again.
+    struct Ahead;
+    void readAhead(std::int64_t after, const ZoneClock& clock);
+    std::unique_ptr<Ahead> takeAhead(const ForwardState& state);
+    std::future<std::unique_ptr<Ahead>> ahead_;
 
     ForwarderOptions options_;
     std::string dbPath_;

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace talvex::fleet {
@@ -29,7 +30,7 @@ std::optional<LocalCandidates> localCandidates(std::int64_t civil);
 // Chooses between the candidates in record order, per sensor.
 class ZoneClock {
   public:
-    std::optional<std::int64_t> toUtc(int sensor, const std::string& timestamp);
+    std::optional<std::int64_t> toUtc(int sensor, std::string_view timestamp);
     // The last instant chosen per sensor: kept with the watermark so that a forwarder that restarts
     // inside a repeated hour chooses as before.
     const std::map<int, std::int64_t>& lastInstants() const { return last_; }
