@@ -104,7 +104,7 @@ int MeasurementDb::open() {
     }
     // Best effort: a read-only or busy file still works without the index, only slower. A large
     // table written by earlier versions is left to buildIndex(): the start must not wait for it.
-    if (!hasIndex()) {
+    if (!hasIndex() || !hasTimeIndex()) {
         sqlite3_int64 rows = 0;
         if (Stmt s = prepare(db_, "select max(rowid) from SensorData");
             s && sqlite3_step(s.get()) == SQLITE_ROW)
@@ -112,6 +112,7 @@ int MeasurementDb::open() {
         if (rows <= inlineIndexRows_) {
             std::lock_guard turn(writeTurn());
             exec(kCreateIndexSql);
+            exec(kCreateTimeIndexSql);
         }
     }
     struct stat st {};
@@ -134,10 +135,23 @@ bool MeasurementDb::hasIndex() {
     return s && sqlite3_step(s.get()) == SQLITE_ROW;
 }
 
+bool MeasurementDb::hasTimeIndex() {
+    if (open() != 0) return false;
+    Stmt s =
+        prepare(db_, "select 1 from sqlite_master where type = 'index' and name = 'SensorData_SensorTime'");
+    return s && sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
 int MeasurementDb::buildIndex() {
     if (const int rc = open(); rc != 0) return rc;
+    // The SensorId index first: the start's load seeks through it. Each build takes its own turn,
+    // so the poller's inserts get in between.
+    {
+        std::lock_guard turn(writeTurn());
+        if (const int rc = exec(kCreateIndexSql); rc != SQLITE_OK) return rc;
+    }
     std::lock_guard turn(writeTurn());
-    return exec(kCreateIndexSql);
+    return exec(kCreateTimeIndexSql);
 }
 
 void MeasurementDb::interrupt() {
@@ -148,7 +162,7 @@ void BackgroundIndexBuild::start(const std::string& path) {
     cancel();
     db_ = std::make_unique<MeasurementDb>(path, nullptr, nullptr);
     if (db_->open() != 0) return;
-    if (db_->hasIndex()) {
+    if (db_->hasIndex() && db_->hasTimeIndex()) {
         built_ = true;
         return;
     }

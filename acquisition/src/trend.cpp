@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "talvex/acquisition/measurement_db.hpp"
+
 namespace talvex::acquisition {
 namespace {
 
@@ -49,7 +51,6 @@ TrendDecimator::TrendDecimator(std::uint32_t from, std::uint32_t to, int columns
     : from_(from), to_(std::max(from, to)) {
     const int n = std::max(columns, 1);
     columns_.resize(static_cast<std::size_t>(n));
-    ends_.resize(columns_.size());
     const double span = double(to_) - double(from_) + 1;  // to itself belongs to the period
     for (int i = 0; i < n; ++i) {
         columns_[std::size_t(i)].start = from_ + static_cast<std::uint32_t>(span * i / n);
@@ -66,96 +67,188 @@ void TrendDecimator::add(std::uint32_t time, double value) {
     while (i > 0 && time < columns_[i].start) --i;
     while (i + 1 < columns_.size() && time >= columns_[i].end) ++i;
     TrendColumn& c = columns_[i];
-    Ends& e = ends_[i];
     if (c.count == 0) {
         c.min = c.max = c.first = c.last = value;
-        e.firstTime = e.lastTime = time;
+        c.firstTime = c.lastTime = time;
     } else {
         c.min = std::min(c.min, value);
         c.max = std::max(c.max, value);
-        if (time < e.firstTime) {
-            e.firstTime = time;
+        if (time < c.firstTime) {
+            c.firstTime = time;
             c.first = value;
         }
-        if (time >= e.lastTime) {
-            e.lastTime = time;
+        if (time >= c.lastTime) {
+            c.lastTime = time;
             c.last = value;
         }
     }
     ++c.count;
 }
 
+double trendGapSeconds(const std::vector<TrendColumn>& columns) {
+    std::vector<double> inside, between;
+    const TrendColumn* previous = nullptr;
+    for (const TrendColumn& c : columns) {
+        if (c.count == 0) continue;
+        if (c.count > 1 && c.lastTime > c.firstTime)
+            inside.push_back(double(c.lastTime - c.firstTime) / double(c.count - 1));
+        if (previous && c.firstTime > previous->lastTime)
+            between.push_back(double(c.firstTime - previous->lastTime));
+        previous = &c;
+    }
+    std::vector<double>& spacing = inside.empty() ? between : inside;
+    if (spacing.empty()) return 0;
+    std::nth_element(spacing.begin(), spacing.begin() + std::ptrdiff_t(spacing.size() / 2), spacing.end());
+    // A second of slack: times are whole seconds, a 1 s interval would otherwise leave no room.
+    return 3 * spacing[spacing.size() / 2] + 1;
+}
+
+bool trendJoined(const TrendColumn& a, const TrendColumn& b, double gapSeconds) {
+    if (a.count == 0 || b.count == 0) return false;
+    return double(b.firstTime) - double(a.lastTime) <= gapSeconds;
+}
+
+namespace {
+
+struct Db {
+    sqlite3* handle = nullptr;
+    ~Db() { sqlite3_close(handle); }
+};
+
+struct Stmt {
+    sqlite3_stmt* handle = nullptr;
+    ~Stmt() { sqlite3_finalize(handle); }
+};
+
+// Gives up a statement once the request was cancelled (SQLite then fails it with SQLITE_INTERRUPT).
+int checkCancel(void* flag) {
+    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+bool hasTimeIndex(sqlite3* db) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'index' and name = ?", -1,
+                           &st.handle, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(st.handle, 1, kTimeIndexName, -1, SQLITE_STATIC);
+    return sqlite3_step(st.handle) == SQLITE_ROW;
+}
+
+}  // namespace
+
 TrendResult readTrend(const std::string& databasePath, const TrendRequest& request) {
     TrendResult out;
-    sqlite3* db = nullptr;
+    Db db;
     const auto failed = [&] {
-        out.error = std::string(db ? sqlite3_errmsg(db) : "out of memory") + ": " + databasePath;
-        sqlite3_close(db);
+        if (request.cancel && request.cancel->load()) {
+            out.cancelled = true;
+            out.error = "cancelled";
+            return out;
+        }
+        out.error =
+            std::string(db.handle ? sqlite3_errmsg(db.handle) : "out of memory") + ": " + databasePath;
         return out;
     };
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    const auto empty = [&] {  // no table or no rows: nothing to draw, nothing wrong
+        out.ok = true;
+        return out;
+    };
+    const auto cancelled = [&] { return request.cancel && request.cancel->load(); };
+    if (cancelled() ||
+        sqlite3_open_v2(databasePath.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return failed();
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db.handle, 5000);
+    if (request.cancel)
+        sqlite3_progress_handler(db.handle, 4000, checkCancel,
+                                 const_cast<void*>(static_cast<const void*>(request.cancel)));
     const std::string column(kFieldNames[static_cast<std::size_t>(trendField(request.quantity))]);
-    const std::string sql = "select Timestamp, " + column + " from SensorData where SensorId = ?";
     const std::string id = std::to_string(request.sensor);  // SensorId is stored as text
-    const std::uint32_t from = request.from.value_or(0);
-    const std::uint32_t to = request.to.value_or(std::numeric_limits<std::uint32_t>::max());
+    // With the (SensorId, Timestamp) index the period's rows are a range of it: a zoom reads only
+    // what it shows. Without it (a file written before the index came, still being indexed) every
+    // row of the sensor is read and the period picked out here.
+    const bool indexed = hasTimeIndex(db.handle);
+    const std::uint32_t anyFrom = 0, anyTo = std::numeric_limits<std::uint32_t>::max();
 
-    // Every readable row of the period, in stored order; false when SQLite failed.
+    // Every readable row in [from, to], in stored order; false when SQLite failed.
     bool noTable = false;
-    const auto scan = [&](auto&& row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-            noTable = std::string(sqlite3_errmsg(db)).find("no such table") != std::string::npos;
+    const auto scan = [&](std::uint32_t from, std::uint32_t to, auto&& row) {
+        std::string sql = "select Timestamp, " + column + " from SensorData where SensorId = ?1";
+        const bool range = indexed && (from != anyFrom || to != anyTo);
+        if (range) sql += " and Timestamp >= ?2 and Timestamp <= ?3";
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) {
+            noTable = std::string(sqlite3_errmsg(db.handle)).find("no such table") != std::string::npos;
             return false;
         }
-        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        if (range) {
+            sqlite3_bind_text(st.handle, 2, formatCivilSeconds(from).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st.handle, 3, formatCivilSeconds(to).c_str(), -1, SQLITE_TRANSIENT);
+        }
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* t = sqlite3_column_text(st, 0);
+        while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(st.handle, 0);
             if (!t) continue;
             const std::uint32_t time = civilSeconds(reinterpret_cast<const char*>(t)).value_or(0);
-            const auto value = number(sqlite3_column_text(st, 1));
+            const auto value = number(sqlite3_column_text(st.handle, 1));
             // 0 is no stored time (1970-01-01 00:00:00 never was one)
             if (time != 0 && value && time >= from && time <= to) row(time, *value);
         }
-        sqlite3_finalize(st);
         return rc == SQLITE_DONE;
     };
 
-    // An open end is the sensor's first or last stored time: one pass finds it, so memory stays the
-    // same whatever the number of rows.
+    // An open end is the sensor's first or last stored time. Through the index these are its two
+    // ends; a text there that is no time (written by another program) sends the search to a pass over
+    // the rows, which keeps memory the same whatever their number.
     std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
-    if (!request.from || !request.to) {
-        if (!scan([&](std::uint32_t t, double) {
+    if (!request.from || !request.to || request.endsOnly) {
+        bool found = false;
+        if (indexed) {
+            Stmt st;
+            if (sqlite3_prepare_v2(
+                    db.handle, "select min(Timestamp), max(Timestamp) from SensorData where SensorId = ?1",
+                    -1, &st.handle, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st.handle) == SQLITE_ROW) {
+                    if (sqlite3_column_type(st.handle, 0) == SQLITE_NULL) return empty();
+                    const auto text = [&](int c) {
+                        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.handle, c)));
+                    };
+                    const auto first = civilSeconds(text(0)), last = civilSeconds(text(1));
+                    if (first && last && *first != 0) {
+                        lo = *first;
+                        hi = *last;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (!found && !scan(anyFrom, anyTo, [&](std::uint32_t t, double) {
                 lo = std::min(lo, t);
                 hi = std::max(hi, t);
             })) {
             if (!noTable) return failed();
-            sqlite3_close(db);
-            out.ok = true;
-            return out;
+            return empty();
         }
-        if (lo > hi) {  // no rows
-            sqlite3_close(db);
-            out.ok = true;
-            return out;
-        }
+        if (lo > hi) return empty();
+    }
+    if (cancelled()) return failed();
+    if (request.endsOnly) {
+        out.from = lo;
+        out.to = hi;
+        out.ok = true;
+        return out;
     }
     out.from = request.from.value_or(lo);
     out.to = request.to.value_or(hi);
     TrendDecimator decimator(out.from, out.to, request.columns);
-    if (!scan([&](std::uint32_t t, double v) {
+    if (!scan(out.from, out.to, [&](std::uint32_t t, double v) {
             ++out.rows;
             decimator.add(t, v);
         })) {
         if (!noTable) return failed();
-        sqlite3_close(db);
-        out.ok = true;
-        return out;
+        return empty();
     }
-    sqlite3_close(db);
     out.ok = true;
     out.columns = decimator.columns();
     return out;

@@ -141,13 +141,14 @@ TEST_F(DbFixture, LoadTakesNewest20000PerSensorOldestFirst) {
         EXPECT_EQ(store.appendCount("3"), 1);
         const std::string indexes =
             "select count(*) from sqlite_master where type='index' and tbl_name='SensorData'";
-        EXPECT_EQ(RawDb(path).scalar(indexes), largeOldFile ? "0" : "1");
+        // The SensorId index and the trends' (SensorId, Timestamp) index.
+        EXPECT_EQ(RawDb(path).scalar(indexes), largeOldFile ? "0" : "2");
         if (!largeOldFile) continue;
         BackgroundIndexBuild build;
         build.start(path);
         EXPECT_EQ(db.insert(numberedRecord(3, 25000)), 0);
         EXPECT_TRUE(build.wait());
-        EXPECT_EQ(RawDb(path).scalar(indexes), "1");
+        EXPECT_EQ(RawDb(path).scalar(indexes), "2");
         EXPECT_EQ(RawDb(path).scalar("select count(*) from SensorData where SensorId='3'"), "25001");
     }
 }

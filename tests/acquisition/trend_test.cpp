@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -113,6 +115,31 @@ TEST(Trend, ColumnsHoldWhatABruteForceFinds) {
     }
 }
 
+// A line is broken only where rows stop for longer than three usual intervals, however narrow the
+// columns: when zoomed in below the interval most columns are empty and still no gap.
+TEST(Trend, GapsAreLongPausesNotEmptyColumns) {
+    const std::uint32_t t0 = at("2026-03-01 00:00:00");
+    std::vector<Row> rows;
+    for (std::uint32_t s = 0; s < 4 * 3600; s += 60)
+        if (s < 3600 || s >= 2 * 3600) rows.push_back({t0 + s, 1.0});  // an hour without records
+    for (const int columns : {2000, 240, 40}) {
+        TrendDecimator d(t0, t0 + 4 * 3600 - 1, columns);
+        for (const auto& [t, v] : rows) d.add(t, v);
+        const auto& cols = d.columns();
+        const double gap = trendGapSeconds(cols);
+        EXPECT_GE(gap, 180) << columns;
+        EXPECT_LT(gap, 3600) << columns;
+        int breaks = 0;
+        const TrendColumn* previous = nullptr;
+        for (const TrendColumn& c : cols) {
+            if (!c.count) continue;
+            if (previous && !trendJoined(*previous, c, gap)) ++breaks;
+            previous = &c;
+        }
+        EXPECT_EQ(breaks, 1) << columns << " columns";
+    }
+}
+
 class TrendDb : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -181,6 +208,74 @@ TEST_F(TrendDb, RefusalsAndEmptyPeriods) {
     EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_NE(none.err.find("no stored measurement"), std::string::npos) << none.err;
     EXPECT_EQ(trend("--id 9 --quantity temp").exitCode, 1);
+}
+
+// With the (SensorId, Timestamp) index a period is read as a range of it; the columns must be the
+// ones a pass over every row gives, across a repeated hour, a clock set back and zoomed periods.
+TEST(TrendIndex, RangeReadsMatchAFullPass) {
+    test::TempDir dir;
+    const std::string indexed = dir.file("indexed.db"), plain = dir.file("plain.db");
+    {
+        MeasurementDb db(indexed, nullptr, nullptr);
+        ASSERT_EQ(db.open(), 0);
+        ASSERT_TRUE(db.hasTimeIndex());
+        const std::uint32_t t0 = at("2026-10-25 01:00:00");
+        for (std::uint32_t s = 0; s < 4 * 3600; s += 45) {
+            // 02:00..02:59 twice (summer time ends), then the clock set back ten minutes at 03:30.
+            std::uint32_t local = s < 2 * 3600 ? s : s - 3600;
+            if (s >= 4 * 3600 - 1800) local -= 600;
+            const double v = s == 9000 ? 950 : 20 + double(s % 600) / 60;
+            ASSERT_EQ(db.insert({"4", formatCivilSeconds(t0 + local), std::to_string(v), "0", "30", "1", "0",
+                                 "0", "0x0001"}),
+                      0);
+        }
+        ASSERT_EQ(db.insert({"5", "2026-10-25 02:30:00", "1", "0", "30", "1", "0", "0", "0x0001"}), 0);
+    }
+    std::filesystem::copy_file(indexed, plain);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(plain.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "drop index SensorData_SensorTime", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    struct Period {
+        const char *from, *to;
+        int columns;
+    };
+    for (const Period p :
+         {Period{nullptr, nullptr, 50}, Period{"2026-10-25 02:00:00", "2026-10-25 02:59:59", 7},
+          Period{"2026-10-25 03:20:00", "2026-10-25 03:40:00", 300},
+          Period{"2026-10-25 02:29:00", nullptr, 3}}) {
+        TrendRequest r;
+        r.sensor = 4;
+        r.columns = p.columns;
+        if (p.from) r.from = at(p.from);
+        if (p.to) r.to = at(p.to);
+        const TrendResult a = readTrend(indexed, r), b = readTrend(plain, r);
+        ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
+        EXPECT_EQ(a.from, b.from);
+        EXPECT_EQ(a.to, b.to);
+        EXPECT_EQ(a.rows, b.rows) << (p.from ? p.from : "whole");
+        ASSERT_EQ(a.columns.size(), b.columns.size());
+        EXPECT_GT(a.rows, 0u);
+        for (std::size_t i = 0; i < a.columns.size(); ++i) {
+            const TrendColumn &x = a.columns[i], &y = b.columns[i];
+            EXPECT_EQ(std::vector<double>({double(x.count), x.min, x.max, x.first, x.last,
+                                           double(x.firstTime), double(x.lastTime)}),
+                      std::vector<double>({double(y.count), y.min, y.max, y.first, y.last,
+                                           double(y.firstTime), double(y.lastTime)}))
+                << (p.from ? p.from : "whole") << ", column " << i;
+        }
+    }
+    // A request given up before it ran says so and reads nothing.
+    std::atomic<bool> cancel{true};
+    TrendRequest r;
+    r.sensor = 4;
+    r.cancel = &cancel;
+    const TrendResult gone = readTrend(indexed, r);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_TRUE(gone.cancelled);
 }
 
 }  // namespace

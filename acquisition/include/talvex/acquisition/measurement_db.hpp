@@ -31,6 +31,12 @@ inline constexpr const char* kCreateTableSql =
 // so older readers and writers of the file keep working.
 inline constexpr const char* kCreateIndexSql =
     "Create index if not exists SensorData_SensorId on SensorData(SensorId)";
+// Lets a trend read one sensor's period instead of all its rows, and find its first and last time
+// at once. The stored texts ("2026-12-11 10:59:04") sort as the times they spell, so a text range
+// is a time range.
+inline constexpr const char* kTimeIndexName = "SensorData_SensorTime";
+inline constexpr const char* kCreateTimeIndexSql =
+    "Create index if not exists SensorData_SensorTime on SensorData(SensorId, Timestamp)";
 
 std::string databasePath(const std::string& dataDir);
 
@@ -64,6 +70,8 @@ class MeasurementDb {
     // versions gets it from buildIndex(), which a start runs in the background (BackgroundIndexBuild)
     // so that the window does not wait for it.
     bool hasIndex();
+    // The (SensorId, Timestamp) index of the trends, added and built alongside.
+    bool hasTimeIndex();
     int buildIndex();
     // Tables with more rows than this (by their highest row id) are not indexed inside open().
     void setInlineIndexRows(long long rows) { inlineIndexRows_ = rows; }

@@ -9,6 +9,7 @@
 // times).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,15 @@ struct TrendColumn {
     std::uint32_t start = 0, end = 0;  // civil seconds; the column holds start <= t < end
     std::uint64_t count = 0;           // 0: a gap, the other fields mean nothing
     double min = 0, max = 0, first = 0, last = 0;
+    std::uint32_t firstTime = 0, lastTime = 0;  // when first and last were taken
 };
+
+// The longest pause between two rows still drawn as a line: three times the sensor's usual interval
+// between rows, as the columns show it (the median spacing inside columns holding several rows, else
+// between neighbouring non-empty columns). Longer pauses are gaps (no record: a stop, a disconnect).
+double trendGapSeconds(const std::vector<TrendColumn>& columns);
+// True when the line from a's last row to b's first row is drawn (b follows a, both non-empty).
+bool trendJoined(const TrendColumn& a, const TrendColumn& b, double gapSeconds);
 
 class TrendDecimator {
   public:
@@ -42,12 +51,8 @@ class TrendDecimator {
     const std::vector<TrendColumn>& columns() const { return columns_; }
 
   private:
-    struct Ends {
-        std::uint32_t firstTime = 0, lastTime = 0;
-    };
     std::uint32_t from_, to_;
     std::vector<TrendColumn> columns_;
-    std::vector<Ends> ends_;
 };
 
 struct TrendRequest {
@@ -55,11 +60,19 @@ struct TrendRequest {
     TrendQuantity quantity = TrendQuantity::H2InOil;
     std::optional<std::uint32_t> from, to;  // empty: the sensor's first or last stored time
     int columns = 100;
+    // Only the sensor's first and last stored times (from, to of the result; no columns): cheap
+    // with the (SensorId, Timestamp) index, for a view that lays several sensors over their joint
+    // period.
+    bool endsOnly = false;
+    // Set by another thread to give up (a newer request replaces this one): the read stops within
+    // a few thousand rows and the result says cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct TrendResult {
     bool ok = false;
     std::string error;  // SQLite's reason with the path, when not ok
+    bool cancelled = false;
     std::uint32_t from = 0, to = 0;
     std::uint64_t rows = 0;  // rows with a readable time and value inside the period
     std::vector<TrendColumn> columns;
