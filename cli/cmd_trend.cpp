@@ -13,6 +13,7 @@
 #include "talvex/app_paths.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
+#include "trend_png.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -21,6 +22,7 @@ using namespace talvex::acquisition;
 
 constexpr const char* kName = "trend";
 constexpr long kMaxColumns = 100000;
+constexpr long kMinImageSide = 200, kMaxImageSide = 10000;
 
 // "2026-12-11 10:00:00", "2026-12-11T10:00:00" or "2026-12-11" (its midnight).
 std::optional<std::uint32_t> parseTime(std::string text) {
@@ -30,17 +32,24 @@ std::optional<std::uint32_t> parseTime(std::string text) {
 }
 
 std::string number(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
+    return trendNumber(v);
 }
 
 int runTrend(const std::vector<std::string>& words) {
     int exitCode = 0;
-    const auto args = startCommand(
-        kName, words,
-        {{{"id"}, {"quantity"}, {"from"}, {"to"}, {"columns"}, {"csv", false}, kJsonOption, kDataDirOption}},
-        exitCode);
+    const auto args = startCommand(kName, words,
+                                   {{{"id"},
+                                     {"quantity"},
+                                     {"from"},
+                                     {"to"},
+                                     {"columns"},
+                                     {"csv", false},
+                                     {"png"},
+                                     {"width"},
+                                     {"height"},
+                                     kJsonOption,
+                                     kDataDirOption}},
+                                   exitCode);
     if (!args) return exitCode;
     std::string error;
     std::vector<int> ids;
@@ -67,18 +76,53 @@ int runTrend(const std::vector<std::string>& words) {
     }
     if (args->has("csv") && args->has("json"))
         return fail(kName, GetText("IDS_Cli_Trend_CsvOrJson"), kExitUsage);
+    const bool png = args->has("png");
+    if (png && (args->has("csv") || args->has("json") || args->has("columns")))
+        return fail(kName, GetText("IDS_Cli_Trend_PngAlone"), kExitUsage);
+    if (!png && (args->has("width") || args->has("height")))
+        return fail(kName, GetText("IDS_Cli_Trend_SizeWithoutPng"), kExitUsage);
+    long side[2] = {kTrendPngDefaultWidth, kTrendPngDefaultHeight};
+    for (int i = 0; i < 2; ++i) {
+        const char* name = i == 0 ? "width" : "height";
+        if (!args->has(name)) continue;
+        const auto n = args->number(name, error);
+        if (!n || *n < kMinImageSide || *n > kMaxImageSide)
+            return fail(kName,
+                        n ? cliText("IDS_Cli_Trend_BadSize",
+                                    {std::to_string(kMinImageSide), std::to_string(kMaxImageSide)})
+                          : error,
+                        kExitUsage);
+        side[i] = *n;
+    }
     if (!openDataDir(kName, *args, exitCode)) return exitCode;
 
     const std::string path = databasePath(appPaths().dataDir.string());
     if (std::error_code ec; !std::filesystem::is_regular_file(path, ec))
         return fail(kName, cliText("IDS_Cli_NoDatabase", {kDatabaseFileName, appPaths().dataDir.string()}),
                     kExitFailure);
+    if (png) {
+        // The window's view: the sensors over their joint period, a column per pixel.
+        TrendSetRequest set;
+        set.sensors = ids;
+        set.quantity = *quantity;
+        set.from = request.from;
+        set.to = request.to;
+        set.columns = trendPngColumns(int(side[0]));
+        const TrendSet read = readTrendSet(path, set);
+        if (!read.ok) return fail(kName, read.error, kExitFailure);
+        std::uint64_t found = 0;
+        for (const TrendResult& r : read.results) found += r.rows;
+        if (found == 0) return fail(kName, GetText("IDS_Cli_Trend_NoRows"), kExitFailure);
+        if (!writeTrendPng(*args->value("png"), int(side[0]), int(side[1]), *quantity, ids, read, error))
+            return fail(kName, cliText("IDS_Cli_Trend_PngFailed", {error}), kExitFailure);
+        return kExitOk;
+    }
     const bool json = args->has("json");
     std::uint64_t rows = 0;
     if (json)
         std::printf("[");
     else
-        std::printf("sensor,start,end,count,min,max,first,last\n");
+        std::printf("%s", kTrendCsvHeader);
     bool firstSensor = true;
     for (const int id : ids) {
         request.sensor = id;
@@ -107,12 +151,8 @@ int runTrend(const std::vector<std::string>& words) {
                     std::printf(",\"min\":%s,\"max\":%s,\"first\":%s,\"last\":%s", number(c.min).c_str(),
                                 number(c.max).c_str(), number(c.first).c_str(), number(c.last).c_str());
                 std::printf("}");
-            } else if (c.count) {
-                std::printf("%d,%s,%s,%llu,%s,%s,%s,%s\n", id, start.c_str(), end.c_str(),
-                            static_cast<unsigned long long>(c.count), number(c.min).c_str(),
-                            number(c.max).c_str(), number(c.first).c_str(), number(c.last).c_str());
             } else {
-                std::printf("%d,%s,%s,0,,,,\n", id, start.c_str(), end.c_str());  // a gap
+                std::fputs(trendCsvRow(id, c).c_str(), stdout);
             }
             firstColumn = false;
         }
@@ -127,7 +167,8 @@ int runTrend(const std::vector<std::string>& words) {
 const CommandRegistrar reg{
     {kName,
      "trend --id LIST --quantity h2-oil|h2-gas|temp|roc|pressure|moisture [--from TIME] [--to TIME] "
-     "[--columns N] [--csv | --json] [--data-dir DIR]   a period of stored measurements in columns",
+     "[--columns N] [--csv | --json | --png FILE [--width W] [--height H]] [--data-dir DIR]   a period of "
+     "stored measurements in columns, or drawn as the trend window draws it",
      runTrend}};
 
 }  // namespace

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang-format
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins libqt6opengl6-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev
   qt6-translations-l10n
   libsqlite3-dev sqlite3
   liborcus-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -83,6 +84,23 @@ void TrendDecimator::add(std::uint32_t time, double value) {
         }
     }
     ++c.count;
+}
+
+std::string trendNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string trendCsvRow(int sensor, const TrendColumn& c) {
+    std::string row = std::to_string(sensor) + ',' + formatCivilSeconds(c.start) + ',' +
+                      formatCivilSeconds(c.end - 1) + ',' + std::to_string(c.count);
+    if (c.count)
+        row += ',' + trendNumber(c.min) + ',' + trendNumber(c.max) + ',' + trendNumber(c.first) + ',' +
+               trendNumber(c.last);
+    else
+        row += ",,,,";  // a gap
+    return row + '\n';
 }
 
 double trendGapSeconds(const std::vector<TrendColumn>& columns) {
@@ -251,6 +269,51 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
     }
     out.ok = true;
     out.columns = decimator.columns();
+    return out;
+}
+
+TrendSet readTrendSet(const std::string& databasePath, const TrendSetRequest& request) {
+    TrendSet out;
+    const auto failed = [&](const TrendResult& r) {
+        out.error = r.error;
+        out.cancelled = r.cancelled;
+        return out;
+    };
+    std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
+    if (!request.from || !request.to) {
+        for (const int sensor : request.sensors) {
+            TrendRequest r;
+            r.sensor = sensor;
+            r.quantity = request.quantity;
+            r.endsOnly = true;
+            r.cancel = request.cancel;
+            const TrendResult ends = readTrend(databasePath, r);
+            if (!ends.ok) return failed(ends);
+            if (ends.to == 0) continue;  // nothing stored
+            lo = std::min(lo, ends.from);
+            hi = std::max(hi, ends.to);
+        }
+        if (lo > hi) {  // no sensor has a row
+            out.ok = true;
+            return out;
+        }
+    }
+    out.stored = true;
+    out.from = request.from.value_or(lo);
+    out.to = std::max(out.from, request.to.value_or(hi));
+    for (const int sensor : request.sensors) {
+        TrendRequest r;
+        r.sensor = sensor;
+        r.quantity = request.quantity;
+        r.from = out.from;
+        r.to = out.to;
+        r.columns = request.columns;
+        r.cancel = request.cancel;
+        TrendResult result = readTrend(databasePath, r);
+        if (!result.ok) return failed(result);
+        out.results.push_back(std::move(result));
+    }
+    out.ok = true;
     return out;
 }
 

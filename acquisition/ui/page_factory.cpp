@@ -10,6 +10,7 @@
 #include "curve_page.hpp"
 #include "history_page.hpp"
 #include "talvex/ui/main_window.hpp"
+#include "trend/trend_launcher.hpp"
 
 namespace talvex::ui {
 namespace {
@@ -57,6 +58,8 @@ Page* createAcquisitionLayerPage(PageSlot slot, const PageSite& site, QWidget* p
             auto* page = makeChannelPage(site, parent);
             // The alarms: fed by the poller, their thresholds edited with the channel's settings.
             if (site.window) (new AlarmWatch(site))->attachChannelPage(*page);
+            // View > Trends: the stored history of any sensors.
+            if (site.window && !site.databasePath.empty()) new TrendLauncher(*site.window, site.databasePath);
             return page;
         }
         case PageSlot::Acquisition:

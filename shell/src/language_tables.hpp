@@ -21,15 +21,18 @@ extern const std::string_view kFirstuseEnglish, kFirstuseChinese;
 extern const std::string_view kCliEnglish, kCliChinese;
 extern const std::string_view kWindowEnglish, kWindowChinese;
 extern const std::string_view kAlarmEnglish, kAlarmChinese;
+extern const std::string_view kTrendEnglish, kTrendChinese;
 
-inline std::array<const std::string_view*, 12> englishParts() {
+inline std::array<const std::string_view*, 13> englishParts() {
     return {&kEnglish,         &kDeviceEnglish,  &kProductionEnglish,  &kCalibrationEnglish,
             &kFittingEnglish,  &kHistoryEnglish, &kDiagnosticsEnglish, &kSafetyEnglish,
-            &kFirstuseEnglish, &kCliEnglish,     &kWindowEnglish,      &kAlarmEnglish};
+            &kFirstuseEnglish, &kCliEnglish,     &kWindowEnglish,      &kAlarmEnglish,
+            &kTrendEnglish};
 }
-inline std::array<const std::string_view*, 12> chineseParts() {
+inline std::array<const std::string_view*, 13> chineseParts() {
     return {&kChinese,         &kDeviceChinese,  &kProductionChinese,  &kCalibrationChinese,
             &kFittingChinese,  &kHistoryChinese, &kDiagnosticsChinese, &kSafetyChinese,
-            &kFirstuseChinese, &kCliChinese,     &kWindowChinese,      &kAlarmChinese};
+            &kFirstuseChinese, &kCliChinese,     &kWindowChinese,      &kAlarmChinese,
+            &kTrendChinese};
 }
 }  // namespace talvex::tables

@@ -195,11 +195,35 @@ TEST_F(TrendDb, TheWholePeriodByDefaultAndGapsAsEmptyColumns) {
         "\"end\":\"2026-12-01 08:30:00\",\"count\":1,\"min\":40,\"max\":40,\"first\":40,\"last\":40}]}]\n");
 }
 
+// --png: the window's drawing at the size asked, nothing on stdout.
+TEST_F(TrendDb, PngOfTheJointPeriod) {
+    const std::string png = dir_.file("trend.png");
+    const auto r = trend("--id 1-2 --quantity h2-oil --png " + png + " --width 640 --height 320");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::ifstream in(png, std::ios::binary);
+    std::string head(24, '\0');
+    ASSERT_TRUE(in.read(head.data(), 24));
+    EXPECT_EQ(head.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(head[at])) << 24) |
+               (std::uint32_t(std::uint8_t(head[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(head[at + 2])) << 8) | std::uint32_t(std::uint8_t(head[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 320u);
+    const auto none = trend("--id 1 --quantity h2-oil --from 2027-01-01 --png " + dir_.file("none.png"));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("none.png")));
+}
+
 TEST_F(TrendDb, RefusalsAndEmptyPeriods) {
     for (const std::string bad :
          {"--quantity h2-oil", "--id 1", "--id 1 --quantity ppm", "--id 1 --quantity temp --from 2026-13-01",
           "--id 1 --quantity temp --from 2026-12-02 --to 2026-12-01", "--id 1 --quantity temp --columns 0",
-          "--id 1 --quantity temp --csv --json", "--id 0 --quantity temp", "--id 1 --quantity temp stray"}) {
+          "--id 1 --quantity temp --csv --json", "--id 0 --quantity temp", "--id 1 --quantity temp stray",
+          "--id 1 --quantity temp --png t.png --csv", "--id 1 --quantity temp --png t.png --columns 5",
+          "--id 1 --quantity temp --width 400", "--id 1 --quantity temp --png t.png --height 50"}) {
         const auto r = trend(bad);
         EXPECT_EQ(r.exitCode, 2) << bad << "\n" << r.err;
         EXPECT_EQ(r.out, "") << bad;

@@ -55,6 +55,13 @@ class TrendDecimator {
     std::vector<TrendColumn> columns_;
 };
 
+// The CSV of columns, the same for the command line and the window's export: a header line, then per
+// column "sensor,start,end,count,min,max,first,last" (end: the column's last second; a gap has
+// count 0 and empty values).
+inline constexpr const char* kTrendCsvHeader = "sensor,start,end,count,min,max,first,last\n";
+std::string trendCsvRow(int sensor, const TrendColumn& c);
+std::string trendNumber(double v);  // "%.10g"
+
 struct TrendRequest {
     int sensor = 0;
     TrendQuantity quantity = TrendQuantity::H2InOil;
@@ -81,5 +88,26 @@ struct TrendResult {
 // Reads the sensor's rows of SensorData in one pass and decimates them. A sensor without rows (or a
 // file without the table) gives ok with no columns.
 TrendResult readTrend(const std::string& databasePath, const TrendRequest& request);
+
+// Several sensors over one period: with an open end, their joint stored period (the earliest first
+// and the latest last time of any of them), so that their columns line up.
+struct TrendSetRequest {
+    std::vector<int> sensors;
+    TrendQuantity quantity = TrendQuantity::H2InOil;
+    std::optional<std::uint32_t> from, to;
+    int columns = 100;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct TrendSet {
+    bool ok = false;
+    std::string error;
+    bool cancelled = false;
+    bool stored = false;  // some sensor has rows (an open end found a period)
+    std::uint32_t from = 0, to = 0;
+    std::vector<TrendResult> results;  // one per sensor, in request order
+};
+
+TrendSet readTrendSet(const std::string& databasePath, const TrendSetRequest& request);
 
 }  // namespace talvex::acquisition

@@ -1,0 +1,20 @@
+// talvex-cli trend --png: the trend window's drawing of a set of sensors, rendered offscreen into a
+// PNG file (labels in English, as every file Talvex writes). Built only with the widget layers; without
+// them the command says so.
+#pragma once
+
+#include <string>
+
+#include "talvex/acquisition/trend.hpp"
+
+namespace talvex::cli {
+
+inline constexpr int kTrendPngDefaultWidth = 1200, kTrendPngDefaultHeight = 600;
+
+// Pixel columns of the curve area of an image `width` wide: how many columns to read for it.
+int trendPngColumns(int width);
+// False with the reason when the image could not be made or written.
+bool writeTrendPng(const std::string& path, int width, int height, acquisition::TrendQuantity quantity,
+                   const std::vector<int>& sensors, const acquisition::TrendSet& set, std::string& error);
+
+}  // namespace talvex::cli
