@@ -117,6 +117,11 @@ void AlarmMonitor::setEventsHook(std::function<void()> hook) {
     hook_ = std::move(hook);
 }
 
+void AlarmMonitor::setThresholdsHook(std::function<void(std::uint8_t)> hook) {
+    std::lock_guard lock(mutex_);
+    thresholdsHook_ = std::move(hook);
+}
+
 std::vector<AlarmEvent> AlarmMonitor::takeEvents() {
     std::lock_guard lock(mutex_);
     return std::exchange(pending_, {});
@@ -190,9 +195,14 @@ void AlarmMonitor::readThresholdsIfDue(std::uint8_t sensor, double now) {
     if (!hold.active() || hold.linkClosed()) return;
     AlarmThresholds t;
     if (!rtuOk(readSensorThresholds(*options_.io, sensor, t))) return;
-    std::lock_guard lock(mutex_);
-    sensor_[sensor] = t;
-    applyThresholds(sensor);
+    std::function<void(std::uint8_t)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        sensor_[sensor] = t;
+        applyThresholds(sensor);
+        hook = thresholdsHook_;
+    }
+    if (hook) hook(sensor);
 }
 
 void AlarmMonitor::publish(std::vector<AlarmEvent> events) {

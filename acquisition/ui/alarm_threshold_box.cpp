@@ -49,6 +49,12 @@ void AlarmThresholdBox::showThresholds(const ChannelThresholds& own, const Chann
     setEnabled(true);
 }
 
+void AlarmThresholdBox::showSensorThresholds(const ChannelThresholds& sensors) {
+    const auto theirs = fieldsOf(sensors);
+    for (std::size_t i = 0; i < edits_.size(); ++i)
+        edits_[i]->setPlaceholderText(QString::fromStdString(thresholdText(*theirs[i])));
+}
+
 void AlarmThresholdBox::clearFields() {
     for (QLineEdit* e : edits_) {
         e->clear();

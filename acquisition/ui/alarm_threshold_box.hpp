@@ -20,6 +20,8 @@ class AlarmThresholdBox : public QGroupBox {
     explicit AlarmThresholdBox(QWidget* parent = nullptr);
 
     void showThresholds(const ChannelThresholds& own, const ChannelThresholds& sensors);
+    // Only the sensor's own (the placeholders): what the user is typing stays.
+    void showSensorThresholds(const ChannelThresholds& sensors);
     void clearFields();
     // The fields as thresholds; nullopt when one holds no number (the fields stay as typed).
     std::optional<ChannelThresholds> thresholds() const;

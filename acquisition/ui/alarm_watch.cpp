@@ -48,6 +48,10 @@ AlarmWatch::AlarmWatch(const PageSite& site) : QObject(site.window), site_(site)
     monitor_ = std::make_unique<acquisition::AlarmMonitor>(std::move(o));
     monitor_->setEventsHook(
         [this] { QMetaObject::invokeMethod(this, &AlarmWatch::takeEvents, Qt::QueuedConnection); });
+    monitor_->setThresholdsHook([this](std::uint8_t sensor) {
+        QMetaObject::invokeMethod(
+            this, [this, sensor] { showSensorThresholds(sensor); }, Qt::QueuedConnection);
+    });
     if (site.core.engine) site.core.engine->setPollHook(monitor_->pollHook());
 
     panel_ = new AlarmPanel(site.window);
@@ -69,6 +73,7 @@ AlarmWatch::~AlarmWatch() {
     // No poll may reach the monitor once it is gone, and no event this object.
     if (site_.core.engine) site_.core.engine->setPollHook({});
     monitor_->setEventsHook({});
+    monitor_->setThresholdsHook({});
     monitor_.reset();
 }
 
@@ -176,6 +181,13 @@ void AlarmWatch::showSelectedThresholds() {
     if (const auto read = monitor_->sensorThresholds(session().enumUintEN.get(channel).sensorId))
         sensors = {read->hydrogen, read->rate, read->temperature};
     box_->showThresholds(mine != configured_.end() ? mine->second : ChannelThresholds{}, sensors);
+}
+
+void AlarmWatch::showSensorThresholds(std::uint8_t sensor) {
+    const int channel = selectedChannel();
+    if (!box_ || channel < 1 || session().enumUintEN.get(channel).sensorId != sensor) return;
+    if (const auto read = monitor_->sensorThresholds(sensor))
+        box_->showSensorThresholds({read->hydrogen, read->rate, read->temperature});
 }
 
 void AlarmWatch::saveSelectedThresholds(QWidget* page) {

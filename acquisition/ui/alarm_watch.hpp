@@ -47,6 +47,8 @@ class AlarmWatch : public QObject {
     void acknowledge(std::uint8_t sensor, acquisition::AlarmKind kind);
     void acknowledgeAll();
     void showSelectedThresholds();
+    // A sensor's own thresholds were read: the page shows them if it shows a channel of that sensor.
+    void showSensorThresholds(std::uint8_t sensor);
     void saveSelectedThresholds(QWidget* page);
     int selectedChannel() const;
     ChannelStore& channels() const;

@@ -138,8 +138,14 @@ class AlarmsInWindow : public UiTest {
 TEST_F(AlarmsInWindow, ARampOverTheSensorsThresholdShowsOneAlarmMarksTheTreeAndIsAcknowledged) {
     AlarmWatch* watch = alarmWatchOf(window_.get());
     ASSERT_NE(watch, nullptr);
+    window_->tree()->select({0, 0});  // the channel page shows Node1 (sensor 1) while it connects
+    const auto* h2Field =
+        talvex::testing::child<QLineEdit>(window_->page(PageSlot::Configuration), "alarmH2Edit");
+    EXPECT_EQ(h2Field->placeholderText(), "");
     connectBus();
     QTRY_VERIFY_WITH_TIMEOUT(hydrogenStates() == QStringList{uiText("IDS_Alarm_StateActive")}, kWaitMs);
+    // The sensor's own threshold appears on the page as soon as it is read, without choosing again.
+    QTRY_COMPARE_WITH_TIMEOUT(h2Field->placeholderText(), QStringLiteral("500"), kWaitMs);
 
     // The threshold in force is the sensor's own, read from its registers.
     const auto own = watch->monitor().sensorThresholds(1);

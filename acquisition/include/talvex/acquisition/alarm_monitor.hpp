@@ -64,6 +64,8 @@ class AlarmMonitor {
 
     // Called on the monitor's thread when events are pending; take them with takeEvents().
     void setEventsHook(std::function<void()> hook);
+    // Called on the monitor's thread when a sensor's own thresholds were read.
+    void setThresholdsHook(std::function<void(std::uint8_t sensor)> hook);
     std::vector<AlarmEvent> takeEvents();
     // The engine's alarm list as it stands.
     std::vector<AlarmEngine::Alarm> alarms() const;
@@ -101,6 +103,7 @@ class AlarmMonitor {
     std::map<std::uint8_t, double> lastAttempt_;
     std::vector<AlarmEvent> pending_;
     std::function<void()> hook_;
+    std::function<void(std::uint8_t)> thresholdsHook_;
     std::uint64_t unstored_ = 0;
     std::string storeError_;
     std::thread thread_;
