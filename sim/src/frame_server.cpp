@@ -34,6 +34,10 @@ FrameServer::FrameServer(BusModel& bus, int fd, int baud, bool pace, ClockFn clo
       clock_(std::move(clock)),
       monitor_(monitor) {}
 
+void FrameServer::tap(const std::uint8_t* bytes, std::size_t n) const {
+    if (tapFd_ >= 0 && n > 0) (void)!::write(tapFd_, bytes, n);
+}
+
 void FrameServer::run(const std::atomic<bool>& stop, int wakeFd) {
     // The inter-frame silence is 3.5 character times, at least 1.75 ms as Modbus fixes above 19200 baud.
     const auto silence = std::max<std::chrono::microseconds>(
@@ -71,6 +75,7 @@ void FrameServer::run(const std::atomic<bool>& stop, int wakeFd) {
             for (;;) {
                 const auto n = ::read(fd_, buf, sizeof buf);
                 if (n <= 0) break;
+                tap(buf, static_cast<std::size_t>(n));
                 parser.feed(buf, static_cast<std::size_t>(n), SteadyClock::now());
             }
         }
@@ -104,6 +109,7 @@ void FrameServer::run(const std::atomic<bool>& stop, int wakeFd) {
             std::copy_n(out.begin(), chunk, piece);
             const auto n = ::write(fd_, piece, chunk);
             if (n > 0) {
+                tap(piece, static_cast<std::size_t>(n));
                 out.erase(out.begin(), out.begin() + n);
                 nextWrite = real + (pace_ ? byteTime_ * n : std::chrono::nanoseconds(0));
                 stalledSince = real;

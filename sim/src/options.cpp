@@ -85,6 +85,9 @@ const char* programUsage() {
            "  --seed N                seed of the simulated values and faults (default 1)\n"
            "  --state FILE            keep the sensors' settings in FILE between runs\n"
            "  --link PATH             also make a symlink PATH to the device (removed on exit)\n"
+           "  --tap PATH              a second, read-only line end at PATH (a symlink) that hears every "
+           "byte\n"
+           "                          in both directions, for talvex-cli listen --port PATH beside poll\n"
            "  --monitor FILE          write every request taken and reply sent to FILE, one line each:\n"
            "                          <monotonic us> rx|tx <hex bytes>\n"
            "faults:\n"
@@ -259,6 +262,13 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
         } else if (opt == "--link") {
             if (!value(v)) return false;
             bus.linkPath = v;
+        } else if (opt == "--tap") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--tap needs a path for the listener's device";
+                return false;
+            }
+            bus.tapPath = v;
         } else if (opt == "--monitor") {
             if (!value(v)) return false;
             if (v.empty()) {

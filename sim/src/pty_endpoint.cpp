@@ -44,7 +44,7 @@ std::string errnoText(const char* what) {
 
 }  // namespace
 
-bool PtyEndpoint::open(int baud, std::string& error) {
+bool PtyEndpoint::open(int baud, std::string& error, bool holdSlave) {
     close();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) {
@@ -76,6 +76,10 @@ bool PtyEndpoint::open(int baud, std::string& error) {
     }
     const int flags = ::fcntl(master_, F_GETFL);
     ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    if (!holdSlave) {
+        ::close(slaveHold_);
+        slaveHold_ = -1;
+    }
     return true;
 }
 

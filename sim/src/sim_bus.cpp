@@ -52,8 +52,16 @@ bool SimBus::start(std::string* error) {
         if (error) *error = message;
         return false;
     }
+    if (!options_.tapPath.empty() &&
+        (!tap_.open(options_.baud, message, false) || !tap_.link(options_.tapPath, message))) {
+        tap_.close();
+        pty_.close();
+        if (error) *error = "--tap: " + message;
+        return false;
+    }
     server_ = std::make_unique<FrameServer>(model_, pty_.masterFd(), options_.baud, options_.pace,
                                             options_.clock, monitor_.isOpen() ? &monitor_ : nullptr);
+    if (!options_.tapPath.empty()) server_->setTap(tap_.masterFd());
     stop_ = false;
     thread_ = std::thread([this] { server_->run(stop_, wake_[0]); });
     running_ = true;
@@ -70,6 +78,7 @@ void SimBus::stop() {
     ::close(wake_[1]);
     wake_[0] = wake_[1] = -1;
     pty_.close();
+    tap_.close();
     running_ = false;
 }
 

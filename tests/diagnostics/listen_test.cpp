@@ -151,6 +151,48 @@ TEST(Listen, HearsBothSidesAsTheSimulatorRecordedThem) {
     EXPECT_EQ(field(lines[2], "values"), "[50]");
 }
 
+// The simulator's own second line end (talvex-sim --tap): the listener hears a poll's requests and the
+// replies without a hub of its own, and what it might send there never reaches a sensor.
+TEST(Listen, HearsTheSimulatorsTapBesideAMaster) {
+    const talvex::testing::TempDir dir;
+    talvex::sim::BusOptions o;
+    o.flowmeter = false;
+    o.pace = false;
+    o.tapPath = dir.file("tap");
+    talvex::sim::SimBus bus(o);
+    std::string error;
+    ASSERT_TRUE(bus.start(&error)) << error;
+
+    ProgramRun listened;
+    talvex::testing::OutputWatch watch;
+    std::thread listener([&] {
+        listened = cli({"listen", "--port", o.tapPath, "--json", "--duration", "3"}, &watch);
+    });
+    EXPECT_TRUE(watch.waitForErr("listening on", std::chrono::seconds(10)));
+    // A write request put on the tap: read-only, so sensor 1 never sees it.
+    const int tap = ::open(o.tapPath.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(tap, 0);
+    const std::uint8_t write9[] = {0x01, 0x06, 0x00, 0x09, 0x00, 0x32, 0xD8, 0x1D};
+    EXPECT_EQ(::write(tap, write9, sizeof write9), static_cast<ssize_t>(sizeof write9));
+    ::close(tap);
+    ASSERT_EQ(RTUOpenDevice(bus.slavePath().c_str(), 19200, 8, 0, 0), 1);
+    unsigned char data[30];
+    EXPECT_EQ(RTUReadHoldingRegisters(1, 0, 15, data), RTU_OK);
+    RTUCloseCom();
+    listener.join();
+    EXPECT_TRUE(bus.writeLog(1).empty());
+    bus.stop();
+    EXPECT_EQ(listened.exitCode, 0) << listened.err;
+
+    std::vector<std::string> lines;
+    std::istringstream out(listened.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << listened.out;
+    EXPECT_EQ(field(lines[0], "summary"), "read holding registers 0+15");
+    EXPECT_EQ(field(lines[1], "direction"), "response");
+    EXPECT_EQ(field(lines[1], "pairing"), "paired");
+}
+
 TEST(Listen, RefusesBadInvocationsBeforeOpeningAnything) {
     const struct {
         std::vector<std::string> args;

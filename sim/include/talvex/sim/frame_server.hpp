@@ -16,6 +16,9 @@ class FrameServer {
   public:
     // monitor: optional record of the frames taken and the replies sent.
     FrameServer(BusModel& bus, int fd, int baud, bool pace, ClockFn clock, FrameMonitor* monitor = nullptr);
+    // A second line end (talvex-sim --tap) that gets a copy of every byte read from and written to fd, as
+    // a listener on the same RS-485 pair would hear it. Non-blocking; bytes nobody reads are dropped.
+    void setTap(int fd) { tapFd_ = fd; }
 
     // Serves until stop is set; wakeFd becomes readable to cut a wait short.
     void run(const std::atomic<bool>& stop, int wakeFd);
@@ -29,6 +32,8 @@ class FrameServer {
     std::chrono::nanoseconds byteTime_;
     ClockFn clock_;
     FrameMonitor* monitor_;
+    int tapFd_ = -1;
+    void tap(const std::uint8_t* bytes, std::size_t n) const;
     std::atomic<std::uint64_t> dropped_{0};
 };
 

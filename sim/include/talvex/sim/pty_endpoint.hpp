@@ -14,7 +14,9 @@ class PtyEndpoint {
     PtyEndpoint& operator=(const PtyEndpoint&) = delete;
 
     // Opens the pair; the master side is non-blocking. On failure returns false and sets error.
-    bool open(int baud, std::string& error);
+    // holdSlave false lets go of the slave side once it is set up: a listener's device, which a reader
+    // refuses while another program holds it.
+    bool open(int baud, std::string& error, bool holdSlave = true);
     // Creates a symlink at path to the slave device. An existing symlink is replaced; any other
     // existing file is left alone and refused.
     bool link(const std::string& path, std::string& error);

@@ -35,6 +35,7 @@ struct BusOptions {
     std::string linkPath;     // optional symlink to the slave device
     ClockFn clock;            // time of the devices; steady clock when empty
     std::string monitorPath;  // optional record of every frame taken and reply sent (FrameMonitor)
+    std::string tapPath;      // optional symlink to a second, read-only line end hearing both directions
 };
 
 class SimBus {
@@ -51,6 +52,8 @@ class SimBus {
     void stop();
     bool running() const { return running_; }
     std::string slavePath() const { return pty_.slavePath(); }
+    // The tap's device (BusOptions::tapPath); empty without one.
+    std::string tapSlavePath() const { return tap_.slavePath(); }
 
     // Thread-safe access to the devices, also while serving.
     BusModel& model() { return model_; }
@@ -74,6 +77,7 @@ class SimBus {
     BusModel model_;
     bool built_ = false;
     PtyEndpoint pty_;
+    PtyEndpoint tap_;
     FrameMonitor monitor_;
     std::unique_ptr<FrameServer> server_;
     std::thread thread_;
