@@ -5,6 +5,7 @@
 
 #include "cli_text.hpp"
 #include "command.hpp"
+#include "command_help.hpp"
 #include "talvex/app_paths.hpp"
 #include "talvex/language.hpp"
 #include "talvex/sensor_id_list.hpp"
@@ -38,7 +39,7 @@ std::optional<Args> startCommand(std::string_view command, const std::vector<std
         return std::nullopt;
     }
     if (args->has("help")) {
-        std::printf("usage: talvex-cli %s\n", usageOf(command).c_str());
+        std::printf("usage: talvex-cli %s\n%s", usageOf(command).c_str(), commandHelp(command).c_str());
         exitCode = kExitOk;
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 
 #include "cli_text.hpp"
 #include "command.hpp"
+#include "command_help.hpp"
 #include "talvex/language.hpp"
 #include "talvex/version.hpp"
 
@@ -20,6 +21,8 @@ namespace {
 void printUsage(std::FILE* out) {
     std::fprintf(out, "usage: talvex-cli <command> [options]\n\ncommands:\n");
     for (const auto& c : talvex::cli::commands()) std::fprintf(out, "  %s\n", c.usage.c_str());
+    std::fprintf(out,
+                 "\ntalvex-cli COMMAND --help explains a command's options with an example; --version\n");
 }
 }  // namespace
 
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> words(argv + 2, argv + argc);
         // "talvex-cli CMD --help" prints that command's usage, whatever else is on the line.
         if (std::find(words.begin(), words.end(), "--help") != words.end()) {
-            std::printf("usage: talvex-cli %s\n", c.usage.c_str());
+            std::printf("usage: talvex-cli %s\n%s", c.usage.c_str(), commandHelp(c.name).c_str());
             return 0;
         }
         return c.run(words);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,34 @@ TEST(CliConventions, EveryCommandPrintsItsUsageForHelp) {
         EXPECT_EQ(r.exitCode, 0) << name;
         EXPECT_EQ(r.out.rfind("usage: talvex-cli " + name + " ", 0), 0u) << name << ": " << r.out;
     }
+}
+
+// --help teaches: each option of the usage on a line of its own with what it does, one example of the
+// command and the exit codes; the allowed values of the options that name table entries.
+TEST(CliConventions, HelpExplainsEveryOptionWithAnExampleAndTheExitCodes) {
+    const std::regex option("--[a-z0-9-]+");
+    for (const auto& name : commandNames()) {
+        const ProgramRun r = cli({name, "--help"});
+        const auto shown = lines(r.out);
+        ASSERT_FALSE(shown.empty()) << name;
+        const std::string usage = shown[0];
+        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator();
+             ++it) {
+            const std::string opt = it->str();
+            if (opt == "--help") continue;
+            bool explained = false;
+            for (const auto& line : shown)
+                if (line.rfind("  " + opt, 0) == 0 && line.size() > opt.size() + 10) explained = true;
+            EXPECT_TRUE(explained) << name << " " << opt << ":\n" << r.out;
+        }
+        EXPECT_NE(r.out.find("\nexample:\n  talvex-cli " + name + " "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nexit codes: 0 done, 1 "), std::string::npos) << r.out;
+    }
+    // Values from the tables the commands use: the fitting page's kinds, import's blocks, the commit codes.
+    EXPECT_NE(cli({"fit", "--help"}).out.find("  4  Wireless high/low temperature measurement data"),
+              std::string::npos);
+    EXPECT_NE(cli({"import", "--help"}).out.find("  calibration-range "), std::string::npos);
+    EXPECT_NE(cli({"coefficients", "--help"}).out.find("  1007  RLow, RHigh"), std::string::npos);
 }
 
 // The manual page talvex-cli(1) (packaging/man/talvex-cli.1.scd) shows every command under its own
