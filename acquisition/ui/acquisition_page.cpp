@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "record_table_model.hpp"
 #include "talvex/acquisition/acquisition_engine.hpp"
@@ -164,12 +165,11 @@ void CVelPageListData::applyColumns() {
     QStringList headings;
     for (const auto& c : columns) headings << QString::fromStdString(GetText(c.key));
     model_->setColumns(columns, headings);
-    // Each column fits its heading, at least its minimum; the first stays narrow.
+    // Each column fits its heading, at least its minimum.
     const QFontMetrics fm(list_->horizontalHeader()->font());
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        int w =
+        const int w =
             std::max(columns[static_cast<std::size_t>(i)].minWidth, fm.horizontalAdvance(headings[i]) + 14);
-        if (i == 0) w = std::min(w, 70);
         list_->horizontalHeader()->resizeSection(i, w);
     }
     fitColumns();
@@ -211,8 +211,14 @@ void CVelPageListData::fitColumns() {
         for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(model_->cellText(r, c)));
         measured[static_cast<std::size_t>(c)] = w;
     }
-    const int available = list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width();
-    const auto widths = fitColumnWidths(measured, available);
+    // A list not shown yet has no width of its own: the columns keep their natural widths until the
+    // first show fits them again, rather than being squeezed to a placeholder's width.
+    const int available = isVisible()
+                              ? list_->viewport()->width() - list_->verticalScrollBar()->sizeHint().width()
+                              : std::numeric_limits<int>::max();
+    auto widths = fitColumnWidths(measured, available);
+    // The sensor ID comes first and is what a reader looks for: its heading is never cut.
+    widths[0] = std::max(widths[0], measured[0] + 14);
     for (int c = 0; c < n; ++c)
         list_->horizontalHeader()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
     fillWidth();
@@ -220,12 +226,15 @@ void CVelPageListData::fitColumns() {
 
 void CVelPageListData::fillWidth() {
     const int n = model_->columnCount();
-    if (n == 0) return;
+    if (n == 0 || !isVisible()) return;
     std::vector<int> widths;
     for (int c = 0; c < n; ++c) widths.push_back(list_->horizontalHeader()->sectionSize(c));
     const int scroll =
         list_->verticalScrollBar()->isVisible() ? 0 : list_->verticalScrollBar()->sizeHint().width();
-    const auto filled = fillColumnWidths(widths, list_->viewport()->width() - scroll);
+    auto filled = fillColumnWidths(widths, list_->viewport()->width() - scroll);
+    const QFontMetrics hfm(list_->horizontalHeader()->font());
+    filled[0] =
+        std::max(filled[0], hfm.horizontalAdvance(model_->headerData(0, Qt::Horizontal).toString()) + 14);
     for (int c = 0; c < n; ++c)
         list_->horizontalHeader()->resizeSection(c, filled[static_cast<std::size_t>(c)]);
 }
@@ -237,6 +246,14 @@ void CVelPageListData::resizeEvent(QResizeEvent* event) {
         fitColumns();
     else
         fillWidth();
+}
+
+void CVelPageListData::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // After the layout has given the list its width.
+    QTimer::singleShot(0, this, [this] { fitColumns(); });
 }
 
 void CVelPageListData::updateIndicators() {

@@ -42,6 +42,7 @@ class CVelPageListData : public Page {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   signals:
     // A delete or an export has finished (its messages are shown).
@@ -82,6 +83,7 @@ class CVelPageListData : public Page {
     std::unique_ptr<acquisition::CsvExportWorker> exporter_;
     bool exportRunning_ = false;
     bool firstFillDone_ = false;
+    bool shownOnce_ = false;  // the columns are fitted again once the list has its real width
 };
 
 }  // namespace talvex::ui

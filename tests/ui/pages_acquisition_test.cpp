@@ -113,6 +113,34 @@ TEST_F(AcquisitionPageTest, AnEmptyListFitsItsHeadingsWhateverWidthItHadBefore) 
     }
 }
 
+// Records that arrived while the tab was hidden, then the tab shown: every column fits its heading and the
+// first rows (the time in full), not the hidden page's placeholder width.
+TEST_F(AcquisitionPageTest, TheFirstShowFitsTheColumnsToRecordsThatCameWhileHidden) {
+    page->hide();
+    page->resize(100, 100);
+    page->selectedSensorChanged();
+    collectThenStop({"1"});
+    page->refreshTick();
+    ASSERT_GT(model()->rowCount(), 0);
+    page->resize(1000, 600);
+    page->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list()->horizontalHeader()->sectionSize(1) > 60; }, 2000));
+    const QHeaderView* header = list()->horizontalHeader();
+    const QFontMetrics hfm(header->font()), fm(list()->font());
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        const QString heading = model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), hfm.horizontalAdvance(heading)) << heading.toStdString();
+        EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(model()->cellText(0, c)))
+            << heading.toStdString();
+    }
+    // Narrowed later, the list squeezes its columns, but never the sensor ID's heading.
+    page->resize(300, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GE(header->sectionSize(0),
+              hfm.horizontalAdvance(model()->headerData(0, Qt::Horizontal).toString()));
+}
+
 TEST_F(AcquisitionPageTest, StatusWordDrivesTheIndicators) {
     page->selectedSensorChanged();
     link.bus->pokeRegister(1, 111, 0x0810);
