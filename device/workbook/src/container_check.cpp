@@ -136,7 +136,10 @@ ContainerCheck checkZip(std::string_view b, const ReadLimits& limits) {
         }
         at += 46 + le16(b, at + 28) + le16(b, at + 30) + le16(b, at + 32);
     }
-    if (at != static_cast<std::uint64_t>(dirOffset) + dirSize) {
+    // The import library walks directory entries up to the end record, whatever the counts say: a
+    // directory that claims to end earlier hides entries this walk never checked (a fuzzed package
+    // declaring none had the library ask for 4 GB).
+    if (at != static_cast<std::uint64_t>(dirOffset) + dirSize || at != eocd) {
         c.error = ReadError::Damaged;
         c.detail = "zip directory damaged: entries do not fill it";
         return c;

@@ -255,8 +255,11 @@ TEST(Reader, DamagedPackagesAreRefused) {
         {"sheet_cut.xlsx", ReadError::Damaged, "cut short or not well-formed: xl/worksheets/sheet1.xml"},
         {"zip_seek.ods", ReadError::Truncated, "outside the file"},
         {"entry_count_zero.ods", ReadError::Damaged, "entry counts disagree"},
-        // Found by the fuzzer: a good directory, but a local header that sends the library 1.8 GB on.
-        {"local_header_seek.xlsx", ReadError::Damaged, "cut short or not well-formed: "},
+        // Found by the fuzzer: a local header that sends the library 1.8 GB on, behind a directory
+        // that stops short of the end record (refused for that now; the repairs are tested below).
+        {"local_header_seek.xlsx", ReadError::Damaged, "entries do not fill it"},
+        // Found by the fuzzer: an end record that declares an empty directory before the real one.
+        {"directory_before_directory.xlsx", ReadError::Damaged, "entries do not fill it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
