@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -212,6 +213,15 @@ TEST_F(FittingPageTest, PiecewiseDialogKeepsEarlierRowsAndSeries) {
         EXPECT_EQ(
             child<QChartView>(&dialog, QStringLiteral("chart%1").arg(segment))->chart()->series().size(), 4);
     EXPECT_FALSE(field(&dialog, "A2")->text().isEmpty());
+    // Buttons at their natural height; a coefficient box shows the whole number.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button(&dialog, "fitButton")->height(), button(&dialog, "fitButton")->sizeHint().height());
+    for (const char* name : {"A1", "B2", "C3"}) {
+        QLineEdit* box = field(&dialog, name);
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()))
+            << name << " " << box->text().toStdString();
+    }
     EXPECT_NE(child<QLineEdit>(&dialog, "rSquared2")->text(),
               child<QLineEdit>(&dialog, "segmentRSquared2")->text());
 

@@ -74,6 +74,8 @@ QGridLayout* FittingDialogBase::makeFields(const Fields& names, int columns) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("field.") + QString::fromStdString(names[i].name));
+        // Wide enough for a whole coefficient as the fits print it (nine decimals and a sign).
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000.000000000")) + 12);
         fields_[names[i].name] = edit;
         const int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
         grid->addWidget(new QLabel(QString::fromStdString(names[i].name), this), row, 2 * column);
@@ -93,10 +95,11 @@ Fields FittingDialogBase::currentFields(Fields names) const {
     return names;
 }
 
-QPushButton* FittingDialogBase::tallButton(const char* key, const char* objectName) {
+// At its natural height: a button stretched over the whole column read as a panel, not as a button.
+QPushButton* FittingDialogBase::actionButton(const char* key, const char* objectName) {
     auto* button = new QPushButton(text(key), this);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedWidth(std::max(48, button->sizeHint().width()));
     return button;
 }

@@ -38,7 +38,7 @@ class FittingDialogBase : public QDialog {
     void showFields(const calibration::fitting::Fields& fields);
     calibration::fitting::Fields currentFields(calibration::fitting::Fields names) const;
     // A button captioned one character per line, as the dialogs have always had them.
-    QPushButton* tallButton(const char* key, const char* objectName);
+    QPushButton* actionButton(const char* key, const char* objectName);
     void message(const std::string& text);
     // Link check, then the plan's refusal or the write on the link worker.
     void startWrite(const calibration::fitting::FittingWritePlan& plan);

@@ -64,8 +64,8 @@ CVelDlgFit::CVelDlgFit(FittingContext context, QWidget* parent)
         column->addLayout(r2);
         charts->addLayout(column, 1);
     }
-    auto* fit = tallButton("IDS_Fit_StartFit", "fitButton");
-    auto* write = tallButton("IDS_Fit_Write", "writeButton");
+    auto* fit = actionButton("IDS_Fit_StartFit", "fitButton");
+    auto* write = actionButton("IDS_Fit_Write", "writeButton");
 
     auto* centre = new QVBoxLayout;
     centre->addLayout(fields);

@@ -41,8 +41,8 @@ CVelDlgSt::CVelDlgSt(FittingContext context, QWidget* parent)
     pointsLayout->addWidget(show);
 
     makePointList({text("IDS_Fit_ColIndex"), text("IDS_Fit_ColX"), text("IDS_Fit_ColY")}, {30, 60, 60});
-    auto* fit = tallButton("IDS_Fit_StartFit", "fitButton");
-    auto* write = tallButton("IDS_Fit_Write", "writeButton");
+    auto* fit = actionButton("IDS_Fit_StartFit", "fitButton");
+    auto* write = actionButton("IDS_Fit_Write", "writeButton");
 
     auto* right = new QVBoxLayout;
     right->addWidget(points);

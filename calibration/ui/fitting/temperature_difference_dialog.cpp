@@ -63,9 +63,9 @@ CVelDlgRef::CVelDlgRef(FittingContext context, QWidget* parent)
     low->setLayout(makeFields(temperatureDifferenceFields(TemperatureSegment::Low), 3));
     auto* high = new QGroupBox(text("IDS_Fit_HighSegment"), this);
     high->setLayout(makeFields(temperatureDifferenceFields(TemperatureSegment::High), 3));
-    auto* fit = tallButton("IDS_Fit_StartFit", "fitButton");
-    auto* writeLow = tallButton("IDS_Fit_WriteLow", "writeLowButton");
-    auto* writeHigh = tallButton("IDS_Fit_WriteHigh", "writeHighButton");
+    auto* fit = actionButton("IDS_Fit_StartFit", "fitButton");
+    auto* writeLow = actionButton("IDS_Fit_WriteLow", "writeLowButton");
+    auto* writeHigh = actionButton("IDS_Fit_WriteHigh", "writeHighButton");
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(low);
