@@ -1,5 +1,7 @@
 #include "channel_page.hpp"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,6 +24,10 @@
 #include "talvex/ui/ui_text.hpp"
 
 namespace talvex::ui {
+
+namespace {
+constexpr int kMaxSensorIdForSearch = 247;  // the IDs a master sends to; the rest fail at once
+}  // namespace
 namespace {
 
 // Label keys of the page's static texts, in the order the labels are made.
@@ -229,6 +235,8 @@ void CVelPageCfg::onSearch() {
     }
     if (runner_->busy()) return;
     searching_ = true;
+    searchClock_.start();
+    progress_->setFormat(QStringLiteral("%p%"));
     search_->setText(uiText("IDD_Message_Stop"));
     setLinkBusy(true);
 
@@ -272,7 +280,16 @@ void CVelPageCfg::candidateDone(int candidate, bool found) {
         foundIds_->setPlainText(foundText_);
         foundCount_->setText(QString::number(found_));
     }
-    if (searching_) progress_->setValue(candidate + 1);
+    if (!searching_) return;
+    progress_->setValue(candidate + 1);
+    // A full search takes minutes: how many of the sensor IDs are done and about how long the rest takes.
+    const int done = std::clamp(candidate, 0, kMaxSensorIdForSearch);
+    if (done == 0) return;
+    const qint64 leftMs = searchClock_.elapsed() * (kMaxSensorIdForSearch - done) / done;
+    progress_->setFormat(uiText("IDS_Tab_Config_SearchProgressLeft")
+                             .arg(done)
+                             .arg(kMaxSensorIdForSearch)
+                             .arg((leftMs + 59'999) / 60'000));
 }
 
 void CVelPageCfg::stopSearch() {
@@ -281,6 +298,7 @@ void CVelPageCfg::stopSearch() {
         // The worker ends after the read in progress; the page is idle from now on.
         searching_ = false;
         progress_->setValue(0);
+        progress_->setFormat(QStringLiteral("%p%"));
         search_->setText(uiText("IDD_Message_Scan"));
         search_->setEnabled(false);  // until the worker has let go of the link
     }
@@ -289,6 +307,7 @@ void CVelPageCfg::stopSearch() {
 void CVelPageCfg::endSearch(bool completed) {
     searching_ = false;
     progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("%p%"));
     search_->setText(uiText("IDD_Message_Scan"));
     setLinkBusy(false);
     if (completed) prompter().message(this, uiText("IDD_Message_ScanOver"));

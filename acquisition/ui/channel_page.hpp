@@ -2,6 +2,7 @@
 // change, and assigning the found IDs to the channels in one step.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -95,7 +96,8 @@ class CVelPageCfg : public Page {
 
     OperationRunner* runner_ = nullptr;
     bool searching_ = false;
-    bool filling_ = false;  // setParameterRows is writing the cells
+    QElapsedTimer searchClock_;  // since the search started: the estimate of the time left
+    bool filling_ = false;       // setParameterRows is writing the cells
     int found_ = 0;
     QString foundText_;
 };

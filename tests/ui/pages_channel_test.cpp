@@ -80,6 +80,9 @@ TEST_F(ChannelPageTest, SearchFindsTheSimulatedSensorsAndStops) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return foundCountEdit()->text() == "3"; }, 15000));
     EXPECT_EQ(foundIdsEdit()->toPlainText(), "1, 2, 3, ");
     EXPECT_GE(searchProgress()->value(), 4);
+    // The bar says how many of the 247 IDs are done and about how long the rest takes.
+    EXPECT_TRUE(searchProgress()->text().contains(" of 247 IDs, about "))
+        << searchProgress()->text().toStdString();
 
     QSignalSpy finished(page.get(), &CVelPageCfg::searchFinished);
     searchButton()->click();  // Stop

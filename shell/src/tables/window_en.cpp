@@ -7,6 +7,7 @@ namespace talvex::tables {
 
 const std::string_view kWindowEnglish = R"TABLE([String]
 IDS_Window_SimulatedBus=Simulated sensor bus
+IDS_Tab_Config_SearchProgressLeft=%1 of %2 IDs, about %3 min left
 IDS_Window_ViewMenu=&View
 IDS_Window_ProductionPages=&Production pages
 IDS_Window_HelpMenu=&Help

@@ -6,6 +6,7 @@ namespace talvex::tables {
 
 const std::string_view kWindowChinese = R"TABLE([String]
 IDS_Window_SimulatedBus=模拟传感器总线
+IDS_Tab_Config_SearchProgressLeft=已查 %1 / %2 个 ID，约剩 %3 分钟
 IDS_Window_ViewMenu=视图(&V)
 IDS_Window_ProductionPages=生产页面(&P)
 IDS_Window_HelpMenu=帮助(&H)
