@@ -150,11 +150,14 @@ int MeasurementDb::buildIndex() {
         std::lock_guard turn(writeTurn());
         if (const int rc = exec(kCreateIndexSql); rc != SQLITE_OK) return rc;
     }
+    // sqlite3_interrupt stops only a running statement: one asked for between the two would be lost.
+    if (interrupted_) return SQLITE_INTERRUPT;
     std::lock_guard turn(writeTurn());
     return exec(kCreateTimeIndexSql);
 }
 
 void MeasurementDb::interrupt() {
+    interrupted_ = true;
     if (db_) sqlite3_interrupt(db_);
 }
 

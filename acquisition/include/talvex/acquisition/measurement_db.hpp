@@ -75,7 +75,8 @@ class MeasurementDb {
     int buildIndex();
     // Tables with more rows than this (by their highest row id) are not indexed inside open().
     void setInlineIndexRows(long long rows) { inlineIndexRows_ = rows; }
-    // Makes a running statement of this connection (another thread's buildIndex) stop.
+    // Makes a running statement of this connection (another thread's buildIndex) stop, and a build
+    // not start its next index; for the rest of the object's life.
     void interrupt();
 
     const std::string& path() const { return path_; }
@@ -96,6 +97,8 @@ class MeasurementDb {
     sqlite3* db_ = nullptr;
     std::string lastError_;
     long long inlineIndexRows_ = 200000;
+    // Set by interrupt(): a build between its two indexes does not start the second.
+    std::atomic<bool> interrupted_{false};
     // Identity (device, inode) of the file the connection opened.
     unsigned long long fileDev_ = 0, fileIno_ = 0;
 };
