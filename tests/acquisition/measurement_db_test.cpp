@@ -153,6 +153,35 @@ TEST_F(DbFixture, LoadTakesNewest20000PerSensorOldestFirst) {
     }
 }
 
+// A build cancelled between its two indexes does not start the second (the window's end would wait
+// for it); the next start builds what is missing.
+TEST_F(DbFixture, CancelledIndexBuildStopsBeforeTheTimeIndex) {
+    db.close();
+    {
+        RawDb raw(path);
+        raw.exec(kCreateTableSql);
+        raw.exec(
+            "insert into SensorData values('1','2026-01-02 03:04:05','1','0','20.0','0','0.0','0.0','0')");
+        raw.exec(
+            "insert into SensorData values('2','2026-01-02 03:04:06','1','0','20.0','0','0.0','0.0','0')");
+    }
+    {
+        MeasurementDb cancelled(path, nullptr, nullptr);
+        cancelled.setInlineIndexRows(0);
+        ASSERT_EQ(cancelled.open(), 0);
+        ASSERT_FALSE(cancelled.hasTimeIndex());
+        cancelled.interrupt();  // no statement runs: only the flag can stop the build
+        EXPECT_NE(cancelled.buildIndex(), 0);
+        EXPECT_FALSE(cancelled.hasTimeIndex());
+    }
+    BackgroundIndexBuild build;
+    build.start(path);
+    EXPECT_TRUE(build.wait());
+    MeasurementDb again(path, nullptr, nullptr);
+    EXPECT_TRUE(again.hasIndex());
+    EXPECT_TRUE(again.hasTimeIndex());
+}
+
 TEST_F(DbFixture, JunkLoadsWithoutCrashing) {
     {
         RawDb raw(path);
