@@ -20,10 +20,10 @@ struct sqlite3;
 namespace talvex::fleet {
 
 struct ForwarderOptions {
-    std::string dataDir;   // holds SensorDB.db and Config.ini
-    std::string conninfo;  // libpq connection string or URI (checked by checkConnectionString)
-    std::string gateway;   // this gateway's name in the central store
-    std::string version;   // this program's version, for talvex.gateway
+    std::string dataDir;        // holds SensorDB.db and Config.ini
+    std::string conninfo;       // libpq connection string or URI (checked by checkConnectionString)
+    std::string gateway;        // this gateway's name in the central store
+    std::string version;        // this program's version, for talvex.gateway
     std::size_t batch = 20000;  // rows per transaction; two batches in memory at about 400 bytes a row
 };
 
