@@ -199,6 +199,13 @@ TEST_F(TrendDb, TheWholePeriodByDefaultAndGapsAsEmptyColumns) {
 TEST_F(TrendDb, PngOfTheJointPeriod) {
     const std::string png = dir_.file("trend.png");
     const auto r = trend("--id 1-2 --quantity h2-oil --png " + png + " --width 640 --height 320");
+#if !TALVEX_CLI_HAS_WIDGETS
+    // A talvex-cli built without the widget layers cannot draw: it says so and writes nothing.
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("TALVEX_BUILD_GUI=OFF"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    return;
+#endif
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     std::ifstream in(png, std::ios::binary);

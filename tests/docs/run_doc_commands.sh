@@ -10,10 +10,14 @@
 # on PATH. A talvex-sim command must start, print its pty (within 30 s: a loaded machine is slow to
 # start a program) and end cleanly on SIGTERM.
 #
-# usage: run_doc_commands.sh BIN_DIR SOURCE_DIR
+# A build without the widget layers (WIDGETS 0, the thread-sanitizer build) skips the commands that
+# draw (`--png`): that talvex-cli refuses them, as its own tests check.
+#
+# usage: run_doc_commands.sh BIN_DIR SOURCE_DIR [WIDGETS]
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
+widgets=${3:-1}
 work=$(mktemp -d)
 simpid=
 cleanup() {
@@ -54,6 +58,10 @@ ran=0
 for doc in "$src/README.md" "$src"/docs/*.md; do
   while IFS= read -r line; do
     [[ $line == export\ PATH=* ]] && continue
+    if [ "$widgets" = 0 ] && [[ " $line " == *" --png "* ]]; then
+      echo "skip  ${doc#"$src"/}: $line (no widget layers in this build)"
+      continue
+    fi
     cmd=$(sed -E "s#/dev/ttyUSB[0-9]+#$pty#g; s#/tmp/talvex-#$work/talvex-#g" <<<"$line")
     ran=$((ran + 1))
     if [[ $cmd == talvex-sim\ * ]]; then

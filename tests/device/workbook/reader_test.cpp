@@ -327,6 +327,10 @@ TEST(Reader, ContainedLoadEndsAChildBeyondItsMemoryOrCpuTime) {
     small.memoryBytes = 256ull << 20;
     small.cpuTime = std::chrono::seconds(1);
 
+    // The memory limit is the point here: touching 128 MiB takes a tenth of a second, but seconds
+    // under the thread sanitizer's shadow memory.
+    ChildLimits roomy = small;
+    roomy.cpuTime = std::chrono::seconds(20);
     const ReadResult fits = loadInChild(
         [] {
             std::string held(128u << 20, 'x');  // touched: a real workbook's cells are
@@ -334,7 +338,7 @@ TEST(Reader, ContainedLoadEndsAChildBeyondItsMemoryOrCpuTime) {
             r.sheet.setCell(1, 1, std::to_string(held.size()));
             return r;
         },
-        small);
+        roomy);
     ASSERT_TRUE(fits.ok()) << fits.detail;
     EXPECT_EQ(fits.sheet.cellText(1, 1), std::to_string(128u << 20));
 
