@@ -225,13 +225,13 @@ const std::map<std::string, Help, std::less<>>& helps() {
     return all;
 }
 
-std::string optionLine(const std::string& spec) {
+std::string optionLine(const std::string& entry) {
     std::string name, text;
-    if (const auto tab = spec.find('\t'); tab != std::string::npos) {
-        name = spec.substr(0, tab);
-        text = spec.substr(tab + 1);
+    if (const auto tab = entry.find('\t'); tab != std::string::npos) {
+        name = entry.substr(0, tab);
+        text = entry.substr(tab + 1);
     } else {
-        const Option& shared = sharedOptions().at(spec);
+        const Option& shared = sharedOptions().at(entry);
         name = shared.name;
         text = shared.text;
     }
