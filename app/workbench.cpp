@@ -6,6 +6,8 @@
 #include "talvex/app_paths.hpp"
 #include "talvex/fleet/forward_state.hpp"
 #include "talvex/language.hpp"
+#include "talvex/records/session_journal.hpp"
+#include "talvex/ui/core/operation_runner.hpp"
 #include "talvex/ui/login_dialog.hpp"
 #include "talvex/ui/main_window.hpp"
 #include "talvex/ui/prompter.hpp"
@@ -53,6 +55,13 @@ int runWorkbench(const ui::StartupOptions& options, const ui::PageFactory& pages
     // window is open (later starts seek through it), not before.
     acquisition::BackgroundIndexBuild indexBuild;
     indexBuild.start(engineOptions.databasePath);
+
+    // Every change a page makes to a sensor goes to the journal in the same file.
+    records::SessionJournal journal(engineOptions.databasePath, "window");
+    ui::setOperationJournal(&journal);
+    struct JournalOff {
+        ~JournalOff() { ui::setOperationJournal(nullptr); }
+    } journalOff;
 
     ui::MainWindowOptions windowOptions;
     windowOptions.model = model;

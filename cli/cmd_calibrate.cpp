@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_prompter.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
@@ -16,7 +17,6 @@
 #include "talvex/calibration/wizard/calibration_wizard.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -150,7 +150,8 @@ int runCalibrate(const std::vector<std::string>& words) {
                                                {"clear", false},
                                                {"yes", false},
                                                {"dry-run", false},
-                                               {"json", false}}},
+                                               {"json", false},
+                                               {"data-dir"}}},
                                   error);
     if (!args) return fail(error, 2);
     const long id = args->number("id", error).value_or(-1);
@@ -188,6 +189,7 @@ int runCalibrate(const std::vector<std::string>& words) {
     const QuestionPolicy policy = dryRun ? QuestionPolicy::Yes : questionPolicy(*args);
     int exitCode = 0;
     if (!questionsAnswerable("calibrate", policy, exitCode)) return exitCode;
+    if (!openDataDir("calibrate", *args, exitCode)) return exitCode;
 
     std::optional<PortSession> port;
     if (!dryRun) {
@@ -199,7 +201,7 @@ int runCalibrate(const std::vector<std::string>& words) {
     FakePacer fake;
     CliPrompter prompter("calibrate", policy);
     prompter.setReword(reworded);
-    WizardContext ctx{dryRun ? static_cast<RegisterIo&>(dry) : rtuRegisterIo(),
+    WizardContext ctx{dryRun ? static_cast<RegisterIo&>(dry) : sensorIo(),
                       dryRun ? static_cast<Pacer&>(fake) : steady, prompter, static_cast<int>(id)};
     CalibrationWizard wizard;
     Run run{wizard, ctx, prompter, args->has("json"), {}};
@@ -242,7 +244,8 @@ const CommandRegistrar reg{
     {"calibrate",
      std::string("calibrate ") + kPortUsage +
          " --id N --type in-oil|gas-phase|in-oil-lab|wireless|pressure|moisture|moisture-temperature "
-         "(--reference V [--points 1|2] [--reference2 V] | --clear) [--yes] [--dry-run] [--json]",
+         "(--reference V [--points 1|2] [--reference2 V] | --clear) [--yes] [--dry-run] [--json] [--data-dir "
+         "DIR]",
      runCalibrate}};
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
 #include "device_cli.hpp"
 #include "port_option.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -27,7 +27,8 @@ std::string codeList() {
 int runCoefficients(const std::vector<std::string>& words) {
     int exitCode = 0;
     const auto args = startCommand(
-        kName, words, {{kPortOption, kBaudOption, {"id"}, {"code"}, kDryRunOption}, 1, 20}, exitCode);
+        kName, words, {{kPortOption, kBaudOption, {"id"}, {"code"}, kDryRunOption, kDataDirOption}, 1, 20},
+        exitCode);
     if (!args) return exitCode;
     std::string error;
     const auto id = sensorIdOption(*args, "id", error);
@@ -41,6 +42,7 @@ int runCoefficients(const std::vector<std::string>& words) {
     const device::Staged staged = device::stageCommit(*commit, args->positional());
     if (!staged) return fail(kName, staged.error, kExitUsage);
 
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
     if (args->has("dry-run")) {
         printDryRun(staged.writes, sensor::reg::kCommit, commit->code);
         return kExitOk;
@@ -49,12 +51,11 @@ int runCoefficients(const std::vector<std::string>& words) {
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     SteadyPacer pacer;
     const device::ProcedureResult r =
-        device::commitCoefficients(rtuRegisterIo(), pacer, *id, *commit, staged.writes);
+        device::commitCoefficients(sensorIo(), pacer, *id, *commit, staged.writes);
     if (r.commitUnconfirmed) {  // a communication failure, whatever 253 reads afterwards
         std::printf("not confirmed\n");
         std::fflush(stdout);
-        return fail(kName, device::commitNotConfirmedText(rtuRegisterIo(), pacer, *id, *commit),
-                    kExitFailure);
+        return fail(kName, device::commitNotConfirmedText(sensorIo(), pacer, *id, *commit), kExitFailure);
     }
     switch (r.outcome) {
         case device::Outcome::Done:
@@ -72,11 +73,11 @@ int runCoefficients(const std::vector<std::string>& words) {
     return outcomeExit(r.outcome);
 }
 
-const CommandRegistrar reg{
-    {kName,
-     std::string("coefficients ") + kPortUsage +
-         " --id N --code C [--dry-run] VALUE...   write coefficients and commit them (register 253)",
-     runCoefficients}};
+const CommandRegistrar reg{{kName,
+                            std::string("coefficients ") + kPortUsage +
+                                " --id N --code C [--dry-run] [--data-dir DIR] VALUE...   write coefficients "
+                                "and commit them (register 253)",
+                            runCoefficients}};
 
 }  // namespace
 }  // namespace talvex::cli

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
 #include "device_cli.hpp"
 #include "port_option.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -21,7 +21,8 @@ constexpr long kMaxWaitMs = 60000;
 int runCommand(const std::vector<std::string>& words) {
     int exitCode = 0;
     const auto args = startCommand(
-        kName, words, {{kPortOption, kBaudOption, {"id"}, {"wait"}, kDryRunOption}, 1, 1}, exitCode);
+        kName, words, {{kPortOption, kBaudOption, {"id"}, {"wait"}, kDryRunOption, kDataDirOption}, 1, 1},
+        exitCode);
     if (!args) return exitCode;
     std::string error;
     const auto id = sensorIdOption(*args, "id", error);
@@ -38,6 +39,7 @@ int runCommand(const std::vector<std::string>& words) {
         return fail(kName, GetText("IDS_Cli_Command_BadValue"), kExitUsage);
     const auto command = static_cast<std::uint16_t>(*value);
 
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
     if (args->has("dry-run")) {
         std::printf("%u 0x%04X\n", unsigned(sensor::reg::kCommand), unsigned(command));
         return kExitOk;
@@ -45,8 +47,7 @@ int runCommand(const std::vector<std::string>& words) {
     PortSession port(*args);
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     SteadyPacer pacer;
-    const auto r =
-        device::sendCommand(rtuRegisterIo(), pacer, *id, command, std::chrono::milliseconds(waitMs));
+    const auto r = device::sendCommand(sensorIo(), pacer, *id, command, std::chrono::milliseconds(waitMs));
     switch (r.outcome) {
         case device::Outcome::Done:
             std::printf("acknowledged\n");
@@ -60,10 +61,11 @@ int runCommand(const std::vector<std::string>& words) {
     return outcomeExit(r.outcome);
 }
 
-const CommandRegistrar reg{{kName,
-                            std::string("command ") + kPortUsage +
-                                " --id N [--wait MS] [--dry-run] VALUE   send a command through register 160",
-                            runCommand}};
+const CommandRegistrar reg{
+    {kName,
+     std::string("command ") + kPortUsage +
+         " --id N [--wait MS] [--dry-run] [--data-dir DIR] VALUE   send a command through register 160",
+     runCommand}};
 
 }  // namespace
 }  // namespace talvex::cli

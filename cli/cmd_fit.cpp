@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_prompter.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
@@ -20,7 +21,6 @@
 #include "talvex/calibration/fitting/workbook_load.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 #include "talvex/sensor_registers.hpp"
 
 namespace talvex::cli {
@@ -210,7 +210,7 @@ int runFit(const std::vector<std::string>& words) {
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     CliPrompter prompter(kName, policy);
     SteadyPacer pacer;
-    switch (runFittingWrite(rtuRegisterIo(), pacer, prompter, slave, *plan.write)) {
+    switch (runFittingWrite(sensorIo(), pacer, prompter, slave, *plan.write)) {
         case WriteEnd::Written:
             return kExitOk;
         case WriteEnd::NotConfirmed:

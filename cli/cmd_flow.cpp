@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_prompter.hpp"
 #include "command.hpp"
 #include "port_option.hpp"
 #include "talvex/calibration/wizard/calibration_registers.hpp"
 #include "talvex/calibration/wizard/flowmeter_control.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -55,9 +55,9 @@ int runFlow(const std::vector<std::string>& words) {
     if (!port.ok()) return fail(port.error(), port.exitCode());
     CliPrompter prompter("flow");
     FlowmeterControl flow;
-    if (setpoint) return flow.open(rtuRegisterIo(), prompter, *args->value("set")) ? 0 : 1;
-    if (args->has("close")) return flow.close(rtuRegisterIo(), prompter) ? 0 : 1;
-    if (!flow.readOut(rtuRegisterIo())) return fail(GetText("IDS_Cli_Flow_NoAnswer"), 1);
+    if (setpoint) return flow.open(sensorIo(), prompter, *args->value("set")) ? 0 : 1;
+    if (args->has("close")) return flow.close(sensorIo(), prompter) ? 0 : 1;
+    if (!flow.readOut(sensorIo())) return fail(GetText("IDS_Cli_Flow_NoAnswer"), 1);
     if (args->has("json"))
         std::printf("{\"mass_flow\":%s,\"temperature\":%s}\n", flow.state().massFlow.c_str(),
                     flow.state().temperature.c_str());

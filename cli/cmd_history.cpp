@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -17,7 +18,6 @@
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
 #include "talvex/rtu.h"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -189,7 +189,7 @@ int runHistory(const std::vector<std::string>& words) {
     PortSession port(*args);
     if (!port.ok())
         return port.exitCode() == kExitUsage ? usage(port.error()) : fail(kName, port.error(), kExitFailure);
-    RegisterIo& io = rtuRegisterIo();
+    RegisterIo& io = sensorIo();
     SteadyPacer pacer;
 
     switch (p->mode) {

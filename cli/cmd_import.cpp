@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_prompter.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
@@ -20,7 +21,6 @@
 #include "talvex/pacer.hpp"
 #include "talvex/production/chain.hpp"
 #include "talvex/production/import_ops.hpp"
-#include "talvex/rtu_register_io.hpp"
 #include "talvex/sensor_registers.hpp"
 #include "talvex/workbook/reader.hpp"
 
@@ -180,7 +180,7 @@ int runImport(const std::vector<std::string>& words) {
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     SteadyPacer pacer;
     CliPrompter prompter(kName, policy);
-    RegisterIo& io = rtuRegisterIo();
+    RegisterIo& io = sensorIo();
     using production::WriteOutcome;
     WriteOutcome worst = WriteOutcome::Done;
     auto note = [&worst](WriteOutcome o) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -11,7 +12,6 @@
 #include "port_option.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -42,7 +42,7 @@ int runItem(const std::vector<std::string>& words) {
     bool allRead = true;
     if (json) std::printf("{\"id\":%d,\"items\":[", *id);
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const device::TextResult r = device::readTextItem(rtuRegisterIo(), pacer, *id, codes[i]);
+        const device::TextResult r = device::readTextItem(sensorIo(), pacer, *id, codes[i]);
         if (!r.done()) {
             allRead = false;
             fail(kName, std::to_string(codes[i]) + ": " + outcomeText(r.outcome), kExitFailure);

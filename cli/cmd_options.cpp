@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_prompter.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -11,7 +12,6 @@
 #include "port_option.hpp"
 #include "talvex/device/option_operations.hpp"
 #include "talvex/json.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -35,7 +35,7 @@ int runOptions(const std::vector<std::string>& words) {
     std::vector<std::pair<int, std::uint8_t>> groups;
     std::string log;
     const auto outcome = device::runReadOptions(
-        rtuRegisterIo(), pacer, prompter, *id, settings,
+        sensorIo(), pacer, prompter, *id, settings,
         [&](int g, std::uint8_t bits) { groups.emplace_back(g, bits); }, &log);
     if (outcome != device::Outcome::Done) return kExitFailure;
     if (args->has("json")) {

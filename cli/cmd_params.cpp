@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -11,7 +12,6 @@
 #include "port_option.hpp"
 #include "talvex/device/parameter_operations.hpp"
 #include "talvex/json.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -31,7 +31,7 @@ int runParams(const std::vector<std::string>& words) {
     SteadyPacer pacer;
     std::vector<std::pair<device::ParameterField, std::string>> values;
     const device::Outcome outcome = device::readDeviceParameters(
-        rtuRegisterIo(), pacer, *id,
+        sensorIo(), pacer, *id,
         [&](device::ParameterField f, const std::string& t) { values.emplace_back(f, t); });
     if (outcome != device::Outcome::Done) {
         const std::string at =

@@ -14,6 +14,7 @@
 #include <systemd/sd-daemon.h>
 
 #include "alarm_watch.hpp"
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -28,7 +29,6 @@
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
 #include "talvex/rtu.h"
-#include "talvex/rtu_register_io.hpp"
 #include "talvex/sensor_registers.hpp"
 
 namespace talvex::cli {
@@ -88,7 +88,7 @@ void readSensorThresholds(acquisition::AlarmEngine& alarms, const std::map<int, 
             continue;
         }
         std::uint16_t regs[5] = {};
-        const int rc = rtuRegisterIo().readHolding(ch.sensorId, sensor::reg::kAlarmHydrogen, 5, regs);
+        const int rc = sensorIo().readHolding(ch.sensorId, sensor::reg::kAlarmHydrogen, 5, regs);
         if (rc != RTU_OK) {
             note(kName, cliText("IDS_Cli_Poll_ThresholdsUnread",
                                 {std::to_string(ch.sensorId),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -19,7 +20,6 @@
 #include "talvex/production/readout.hpp"
 #include "talvex/production/signing.hpp"
 #include "talvex/production/texts.hpp"
-#include "talvex/rtu_register_io.hpp"
 #include "talvex/text_codec.hpp"
 #include "talvex/workbook/writer.hpp"
 
@@ -85,7 +85,7 @@ int runProduction(const std::vector<std::string>& words) {
     PortSession port(*args);
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     SteadyPacer pacer;
-    RegisterIo& io = rtuRegisterIo();
+    RegisterIo& io = sensorIo();
     const int slave = *id;
     if (signer) {
         std::time_t now = std::time(nullptr);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
 #include "device_cli.hpp"
 #include "port_option.hpp"
 #include "talvex/language.hpp"
-#include "talvex/rtu_register_io.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -21,7 +21,8 @@ constexpr const char* kName = "set-text";
 int runSetText(const std::vector<std::string>& words) {
     int exitCode = 0;
     const auto args = startCommand(
-        kName, words, {{kPortOption, kBaudOption, {"id"}, {"code"}, kDryRunOption}, 1, 1}, exitCode);
+        kName, words, {{kPortOption, kBaudOption, {"id"}, {"code"}, kDryRunOption, kDataDirOption}, 1, 1},
+        exitCode);
     if (!args) return exitCode;
     std::string error;
     const auto id = sensorIdOption(*args, "id", error);
@@ -47,6 +48,7 @@ int runSetText(const std::vector<std::string>& words) {
     for (std::size_t k = 0; k < text.registers.size(); ++k)
         writes.push_back({static_cast<std::uint16_t>(target->firstRegister + k), text.registers[k]});
 
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
     if (args->has("dry-run")) {
         printDryRun(writes, sensor::reg::kTextItem, target->code);
         return kExitOk;
@@ -54,7 +56,7 @@ int runSetText(const std::vector<std::string>& words) {
     PortSession port(*args);
     if (!port.ok()) return fail(kName, port.error(), port.exitCode());
     SteadyPacer pacer;
-    const auto r = device::writeText(rtuRegisterIo(), pacer, *id, *target,
+    const auto r = device::writeText(sensorIo(), pacer, *id, *target,
                                      std::span<const std::uint16_t, 10>(text.registers.data(), 10));
     if (!r.done()) return fail(kName, outcomeText(r.outcome), outcomeExit(r.outcome));
     std::printf("accepted\n");
@@ -64,7 +66,7 @@ int runSetText(const std::vector<std::string>& words) {
 const CommandRegistrar reg{
     {kName,
      std::string("set-text ") + kPortUsage +
-         " --id N --code 2571..2575 [--dry-run] TEXT   write an identity text or the signer",
+         " --id N --code 2571..2575 [--dry-run] [--data-dir DIR] TEXT   write an identity text or the signer",
      runSetText}};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
@@ -73,9 +74,13 @@ void report(const Args& args, int function, const WriteRequest& r) {
 }
 
 const OptionTable kWriteTable{
-    {kPortOption, kBaudOption, {"id"}, {"addr"}, {"value"}, kJsonOption, kDryRunOption}, 0, 1};
+    {kPortOption, kBaudOption, {"id"}, {"addr"}, {"value"}, kJsonOption, kDryRunOption, kDataDirOption},
+    0,
+    1};
 const OptionTable kWriteMultiTable{
-    {kPortOption, kBaudOption, {"id"}, {"addr"}, {"values"}, kJsonOption, kDryRunOption}, 0, 123};
+    {kPortOption, kBaudOption, {"id"}, {"addr"}, {"values"}, kJsonOption, kDryRunOption, kDataDirOption},
+    0,
+    123};
 
 int runWrite(const std::vector<std::string>& words) {
     constexpr const char* kName = "write";
@@ -90,12 +95,13 @@ int runWrite(const std::vector<std::string>& words) {
         return fail(kName, GetText("IDS_Cli_Write_OneValue"), kExitUsage);
     if (!text) text = args->positional()[0];
     if (!registerValues({*text}, request.values, error)) return fail(kName, error, kExitUsage);
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
 
     if (!args->has("dry-run")) {
         PortSession port(*args);
         if (!port.ok()) return fail(kName, port.error(), port.exitCode());
-        const int result =
-            RTUWriteSingleRegister(request.id, static_cast<int>(request.addr), request.values[0]);
+        const int result = sensorIo().writeSingle(request.id, static_cast<int>(request.addr),
+                                                  static_cast<std::uint16_t>(request.values[0]));
         if ((result & 0xFFFF) != RTU_OK) return fail(kName, linkFailureText(result), linkFailureExit(result));
     }
     report(*args, 6, request);
@@ -120,17 +126,14 @@ int runWriteMulti(const std::vector<std::string>& words) {
     if (request.addr + static_cast<long>(texts.size()) > 65536)
         return fail(kName, GetText("IDS_Cli_Write_PastEnd"), kExitUsage);
     if (!registerValues(texts, request.values, error)) return fail(kName, error, kExitUsage);
+    if (!openDataDir(kName, *args, exitCode)) return exitCode;
 
     if (!args->has("dry-run")) {
-        std::vector<unsigned char> bytes;
-        for (const int v : request.values) {
-            bytes.push_back(static_cast<unsigned char>(v >> 8));
-            bytes.push_back(static_cast<unsigned char>(v & 0xFF));
-        }
+        const std::vector<std::uint16_t> values(request.values.begin(), request.values.end());
         PortSession port(*args);
         if (!port.ok()) return fail(kName, port.error(), port.exitCode());
-        const int result = RTUWriteMultipleRegisters(request.id, static_cast<int>(request.addr),
-                                                     static_cast<int>(request.values.size()), bytes.data());
+        const int result = sensorIo().writeMultiple(request.id, static_cast<int>(request.addr),
+                                                    static_cast<int>(values.size()), values.data());
         if ((result & 0xFFFF) != RTU_OK) return fail(kName, linkFailureText(result), linkFailureExit(result));
     }
     report(*args, 16, request);
@@ -140,13 +143,13 @@ int runWriteMulti(const std::vector<std::string>& words) {
 const CommandRegistrar regWrite{
     {"write",
      std::string("write ") + kPortUsage +
-         " --id N --addr A (--value V | V) [--dry-run] [--json]   write one register (fn 6)",
+         " --id N --addr A (--value V | V) [--dry-run] [--json] [--data-dir DIR]   write one register (fn 6)",
      runWrite}};
-const CommandRegistrar regWriteMulti{
-    {"write-multi",
-     std::string("write-multi ") + kPortUsage +
-         " --id N --addr A (V1 V2 ... | --values V1,V2,...) [--dry-run] [--json]   write registers (fn 16)",
-     runWriteMulti}};
+const CommandRegistrar regWriteMulti{{"write-multi",
+                                      std::string("write-multi ") + kPortUsage +
+                                          " --id N --addr A (V1 V2 ... | --values V1,V2,...) [--dry-run] "
+                                          "[--json] [--data-dir DIR]   write registers (fn 16)",
+                                      runWriteMulti}};
 
 }  // namespace
 }  // namespace talvex::cli

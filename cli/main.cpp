@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli_journal.hpp"
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_help.hpp"
@@ -19,7 +21,7 @@ std::vector<Command>& commands() {
 
 namespace {
 void printUsage(std::FILE* out) {
-    std::fprintf(out, "usage: talvex-cli <command> [options]\n\ncommands:\n");
+    std::fprintf(out, "usage: talvex-cli [--operator NAME] <command> [options]\n\ncommands:\n");
     for (const auto& c : talvex::cli::commands()) std::fprintf(out, "  %s\n", c.usage.c_str());
     std::fprintf(out,
                  "\ntalvex-cli COMMAND --help explains a command's options with an example; --version\n");
@@ -31,11 +33,27 @@ int main(int argc, char** argv) {
     // Refusals of the arguments speak the default data directory's language; a command that opens its
     // data directory switches to the language found there.
     talvex::useDefaultDirLanguage();
-    if (argc < 2) {
+    // Options of the whole program come before the command: "--operator NAME" names who makes the
+    // changes the journal records (else the system user).
+    int first = 1;
+    if (first < argc && std::string_view(argv[first]) == "--operator") {
+        if (first + 1 >= argc || argv[first + 1][0] == '\0' || argv[first + 1][0] == '-') {
+            std::fprintf(stderr, "talvex-cli: %s\n",
+                         cliText("IDS_Cli_OptionNeedsValue", {"operator"}).c_str());
+            return 2;
+        }
+        setJournalOperator(argv[first + 1]);
+        first += 2;
+        if (first < argc && std::string_view(argv[first]) == "--operator") {
+            std::fprintf(stderr, "talvex-cli: %s\n", cliText("IDS_Cli_OptionTwice", {"operator"}).c_str());
+            return 2;
+        }
+    }
+    if (argc <= first) {
         printUsage(stderr);
         return 2;
     }
-    const std::string name = argv[1];
+    const std::string name = argv[first];
     if (name == "--help" || name == "-h" || name == "help") {
         printUsage(stdout);
         return 0;
@@ -47,13 +65,13 @@ int main(int argc, char** argv) {
     }
     for (const auto& c : commands()) {
         if (c.name != name) continue;
-        std::vector<std::string> words(argv + 2, argv + argc);
+        std::vector<std::string> words(argv + first + 1, argv + argc);
         // "talvex-cli CMD --help" prints that command's usage, whatever else is on the line.
         if (std::find(words.begin(), words.end(), "--help") != words.end()) {
             std::printf("usage: talvex-cli %s\n%s", c.usage.c_str(), commandHelp(c.name).c_str());
             return 0;
         }
-        return c.run(words);
+        return finishJournal(c.name, c.run(words));
     }
     std::fprintf(stderr, "talvex-cli: %s\n", cliText("IDS_Cli_UnknownCommand", {name}).c_str());
     printUsage(stderr);

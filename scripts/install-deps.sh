@@ -16,6 +16,7 @@ PACKAGES=(
   postgresql-15 libpq-dev libsystemd-dev
   xvfb xauth fonts-wqy-microhei libqt6svg6
   scdoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
+  poppler-utils
 )
 
 missing=()

@@ -92,9 +92,25 @@ void OperationRunner::sensorChanged() {
     if (endOnSensorChange_) cancel();
 }
 
+namespace {
+std::atomic<records::SessionJournal*> theJournal{nullptr};
+}  // namespace
+
+void setOperationJournal(records::SessionJournal* journal) {
+    theJournal = journal;
+}
+
+records::SessionJournal* operationJournal() {
+    return theJournal;
+}
+
 void OperationRunner::attachToWindow(CMorvaneDlg* window) {
     if (!window) return;
     connect(window->connectButton(), &QPushButton::clicked, this, &OperationRunner::cancel);
+    // Connect and disconnect: the next line may hold other sensors at the same IDs.
+    connect(window->connectButton(), &QPushButton::clicked, this, [] {
+        if (records::SessionJournal* journal = operationJournal()) journal->identities().clear();
+    });
     connect(window, &CMorvaneDlg::selectedSensorChanged, this, &OperationRunner::sensorChanged);
 }
 
@@ -134,8 +150,9 @@ bool OperationRunner::run(HeldOperation op, std::function<void(bool)> done, cons
     auto* arbiter = arbiter_;
     auto ran = std::make_shared<bool>(false);
     const std::string name = options.name.empty() ? operationNameOf(owner_) : options.name;
+    records::SessionJournal* journal = operationJournal();
     const bool accepted = worker_->run(
-        [op = std::move(op), pacer, io, prompter, arbiter, ran, options, name] {
+        [op = std::move(op), pacer, io, prompter, arbiter, ran, options, name, journal] {
             acquisition::LinkHold hold;
             if (arbiter && options.hold == acquisition::HoldKind::Pause) {
                 hold = arbiter->hold(options.hold);
@@ -154,7 +171,17 @@ bool OperationRunner::run(HeldOperation op, std::function<void(bool)> done, cons
             // Seen once the hold is taken, not by the page before it: a port closed while this
             // operation waited for the link or the poller is seen here.
             const bool linkOpen = !arbiter || !hold.linkClosed();
-            *ran = op(*io, *pacer, *prompter, linkOpen);
+            if (!journal) {
+                *ran = op(*io, *pacer, *prompter, linkOpen);
+                return;
+            }
+            // Every change the operation makes goes to the journal; a lost entry is said.
+            records::JournalRecorder recorder(*io, journal->identities());
+            *ran = op(recorder, *pacer, *prompter, linkOpen);
+            std::string error;
+            if (!journal->finish(recorder, pacer->cancelled(), std::nullopt, error))
+                prompter->message(GetTextWith("IDS_Journal_WriteFailed", {error}),
+                                  talvex::Prompter::Icon::Warning);
         },
         [this, done = std::move(done), ran] {
             endOnSensorChange_ = false;

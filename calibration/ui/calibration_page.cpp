@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -10,12 +11,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "talvex/acquisition/link_arbiter.hpp"
 #include "talvex/channel_table.hpp"
 #include "talvex/language.hpp"
+#include "talvex/records/certificate.hpp"
+#include "talvex/records/certificate_pdf.hpp"
+#include "talvex/records/sensor_journal.hpp"
 #include "talvex/rtu_register_io.hpp"
 #include "talvex/ui/core/operation_runner.hpp"
 #include "talvex/ui/core/qt_prompter.hpp"
@@ -97,6 +102,8 @@ void CVelPageCal::buildLayout() {
     clearLabel_ = new QLabel(wizard);
     clear_ = new QPushButton(wizard);
     clear_->setObjectName(QStringLiteral("clearButton"));
+    certificate_ = new QPushButton(wizard);
+    certificate_->setObjectName(QStringLiteral("certificateButton"));
     progressLabel_ = new QLabel(wizard);
     progress_ = new QProgressBar(wizard);
     progress_->setObjectName(QStringLiteral("progressBar"));
@@ -120,7 +127,8 @@ void CVelPageCal::buildLayout() {
     grid->addWidget(referenceUnit_, row, 3);
     grid->addWidget(calibrate_, row++, 4);
     grid->addWidget(clearLabel_, row, 0);
-    grid->addWidget(clear_, row++, 1);
+    grid->addWidget(clear_, row, 1);
+    grid->addWidget(certificate_, row++, 4);
     grid->addWidget(progressLabel_, row, 0);
     grid->addWidget(progress_, row, 1, 1, 3);
     grid->addWidget(cancelHandshake_, row++, 4);
@@ -184,11 +192,12 @@ void CVelPageCal::buildLayout() {
             [this] { runWizard([this](WizardContext& c) { wizard_.read(c); }); });
     connect(calibrate_, &QPushButton::clicked, this, [this] {
         const std::string reference = reference_->text().toStdString();
-        runWizard([this, reference](WizardContext& c) { wizard_.calibrate(c, reference); });
+        runWizard([this, reference](WizardContext& c) { noteCalibration(wizard_.calibrate(c, reference)); });
     });
     connect(clear_, &QPushButton::clicked, this,
             [this] { runWizard([this](WizardContext& c) { wizard_.clear(c); }); });
     connect(flowButton_, &QPushButton::clicked, this, &CVelPageCal::onFlowButton);
+    connect(certificate_, &QPushButton::clicked, this, &CVelPageCal::onCertificate);
     connect(cancelHandshake_, &QPushButton::clicked, this,
             [this] { abandonHandshake("IDS_Tab_Cal_WlessCancelled"); });
 }
@@ -209,6 +218,7 @@ void CVelPageCal::retranslate() {
     read_->setText(text("IDS_Read"));
     clearLabel_->setText(text("IDS_Tab_Cal_ClearCalData"));
     clear_->setText(text("IDS_Tab_Cal_Clear"));
+    certificate_->setText(text("IDS_Cert_Button"));
     progressLabel_->setText(text("IDS_Tab_Cal_CalProgress"));
     cancelHandshake_->setText(text("IDS_Tab_Cal_WlessCancel"));
     clockLabel_->setText(text("IDS_Tab_Cal_CalTime"));
@@ -240,6 +250,7 @@ void CVelPageCal::render() {
     calibrate_->setEnabled(s.calibrateEnabled);
     calibrate_->setText(text(captionKey(s.caption)));
     clear_->setEnabled(s.clearEnabled);
+    certificate_->setEnabled(certifiable_);
     progress_->setValue(s.progress);
     cancelHandshake_->setVisible(s.handshakeRunning);
     if (s.handshakeRunning != handshakeTimer_.isActive())
@@ -311,7 +322,7 @@ void CVelPageCal::onHandshakeTick() {
         handshakeTimer_.stop();
         return;
     }
-    runWizard([this](WizardContext& c) { wizard_.handshakeTick(c); }, true);
+    runWizard([this](WizardContext& c) { noteCalibration(wizard_.handshakeTick(c)); }, true);
 }
 
 void CVelPageCal::onFlowButton() {
@@ -355,7 +366,55 @@ void CVelPageCal::abandonHandshake(const char* key) {
 }
 
 void CVelPageCal::selectedSensorChanged() {
+    certifiable_ = false;
+    render();
     abandonHandshake("IDS_Tab_Cal_WlessStopped");
+}
+
+void CVelPageCal::noteCalibration(talvex::Outcome outcome) {
+    const WizardState& s = wizard_.state();
+    // Both a calibrate step that completed the run and the handshake tick that ended it well leave
+    // the wizard at rest.
+    if (outcome == talvex::Outcome::Done && s.wizardStep == 0 && !s.handshakeRunning) certifiable_ = true;
+}
+
+// The certificate is made from the journal, which the calibration has just written: what it prints
+// is what an auditor finds in SensorDB.db.
+void CVelPageCal::onCertificate() {
+    const int sensor = selectedSensor();
+    records::SensorJournal journal(ctx_.databasePath);
+    std::vector<records::JournalEntry> entries;
+    std::string error, pdf;
+    std::optional<records::Certificate> certificate;
+    if (journal.list({sensor, ""}, entries))
+        certificate = records::certificateFor(entries, sensor, "LAST", error);
+    else
+        error = journal.lastError();
+    if (!certificate ||
+        !records::certificatePdf(
+            records::certificateHtml(*certificate, [](std::string_view key) { return GetText(key); }), pdf,
+            error)) {
+        prompter_->message(GetTextWith("IDS_Cert_NotSaved", {error}), talvex::Prompter::Icon::Warning);
+        return;
+    }
+    const QString suggested =
+        QStringLiteral("certificate-%1-%2.pdf")
+            .arg(QString::fromStdString(certificate->serial.empty() ? std::to_string(sensor)
+                                                                    : certificate->serial))
+            .arg(QString::fromStdString(certificate->time.substr(0, 10)));
+    const QString path = options_.certificatePath
+                             ? options_.certificatePath(suggested)
+                             : QFileDialog::getSaveFileName(this, text("IDS_Cert_SaveTitle"), suggested,
+                                                            text("IDS_Cert_PdfFilter"));
+    if (path.isEmpty()) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), static_cast<qint64>(pdf.size())) < 0 ||
+        !file.commit()) {
+        prompter_->message(GetTextWith("IDS_Cert_NotSaved", {file.errorString().toStdString()}),
+                           talvex::Prompter::Icon::Warning);
+        return;
+    }
+    prompter_->message(GetTextWith("IDS_Cert_Saved", {path.toStdString()}));
 }
 
 void CVelPageCal::linkClosed() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ struct CalibrationPageOptions {
     std::function<void(const QString&)> log;
     // Date of the calibration date words (a fixed one makes a run repeatable).
     std::function<calibration::CalendarDate()> today = calibration::localToday;
+    // Where the certificate goes (empty: not saved). Default: a save dialog.
+    std::function<QString(const QString& suggested)> certificatePath;
 };
 
 class CVelPageCal : public Page {
@@ -80,6 +83,10 @@ class CVelPageCal : public Page {
     void onFlowTick();
     void onClockTick();
     void abandonHandshake(const char* key);
+    void onCertificate();
+    // On the link worker, after a calibrate step or a handshake tick: a calibration that ended well
+    // can be certified.
+    void noteCalibration(talvex::Outcome outcome);
     void render();
 
     PageContext ctx_;
@@ -109,6 +116,8 @@ class CVelPageCal : public Page {
     QPushButton* calibrate_ = nullptr;
     QLabel* clearLabel_ = nullptr;
     QPushButton* clear_ = nullptr;
+    QPushButton* certificate_ = nullptr;    // enabled once a calibration has ended well
+    std::atomic<bool> certifiable_{false};  // set on the link worker, read once it is done
     QLabel* progressLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancelHandshake_ = nullptr;  // shown while the wireless handshake runs

@@ -138,7 +138,7 @@ Outcome runSaveOptions(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter,
             char number[8];
             std::snprintf(number, sizeof number, "%X", static_cast<unsigned>(command));
             prompter.message(fillIn("IDS_Fun_SaveFailed", {number}), talvex::Prompter::Icon::Warning);
-            return Outcome::Refused;
+            return reportOutcome(io, Outcome::Refused);
         }
     }
     prompter.message(GetText("IDS_Fun_SaveSucceeded"));

@@ -52,7 +52,7 @@ ProcedureResult commitCoefficients(RegisterIo& io, Pacer& pacer, int slave, cons
     std::uint16_t ack = 0;
     if (!rtuOk(io.readHolding(slave, reg::kCommit, 1, &ack)))
         return lost(result(Outcome::CommunicationFailure));
-    return lost(result(ack == code.ack ? Outcome::Done : Outcome::Refused, ack));
+    return reportOutcome(io, lost(result(ack == code.ack ? Outcome::Done : Outcome::Refused, ack)));
 }
 
 std::string commitNotConfirmedText(RegisterIo& io, Pacer& pacer, int slave, const sensor::CommitCode& code) {
@@ -132,7 +132,8 @@ ProcedureResult sendCommand(RegisterIo& io, Pacer& pacer, int slave, std::uint16
     if (!pacer.pause(wait)) return result(Outcome::Cancelled);
     std::uint16_t value = 0;
     if (!rtuOk(io.readHolding(slave, reg::kCommand, 1, &value))) return result(Outcome::CommunicationFailure);
-    return result(value == sensor::commandAck(command) ? Outcome::Done : Outcome::Refused, value);
+    return reportOutcome(
+        io, result(value == sensor::commandAck(command) ? Outcome::Done : Outcome::Refused, value));
 }
 
 ProcedureResult fineAdjust(RegisterIo& io, Pacer& pacer, int slave, std::uint16_t address,
@@ -142,7 +143,7 @@ ProcedureResult fineAdjust(RegisterIo& io, Pacer& pacer, int slave, std::uint16_
     if (!pacer.pause(milliseconds(sensor::kFineAdjustWaitMs))) return result(Outcome::Cancelled);
     std::uint16_t value = 0;
     if (!rtuOk(io.readHolding(slave, address, 1, &value))) return result(Outcome::CommunicationFailure);
-    return result(value == address ? Outcome::Done : Outcome::Refused, value);
+    return reportOutcome(io, result(value == address ? Outcome::Done : Outcome::Refused, value));
 }
 
 }  // namespace talvex::device

@@ -13,7 +13,7 @@ ProcedureResult changeSensorId(RegisterIo& io, Pacer& pacer, int oldId, int newI
     std::uint16_t value = 0;
     if (!rtuOk(io.readHolding(newId, sensor::reg::kSensorId, 1, &value)))
         return {Outcome::CommunicationFailure, 0};
-    return {value == newId ? Outcome::Done : Outcome::Refused, value};
+    return reportOutcome(io, ProcedureResult{value == newId ? Outcome::Done : Outcome::Refused, value});
 }
 
 BusSearch searchBus(RegisterIo& io, Pacer& pacer, const std::function<void(int, bool)>& onCandidate,

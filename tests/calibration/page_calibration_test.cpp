@@ -4,6 +4,7 @@
 // that follow a language switch.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,7 +12,11 @@
 
 #include "../ui/pages_fixture.hpp"
 #include "calibration_page.hpp"
+#include "talvex/records/sensor_journal.hpp"
+#include "talvex/records/session_journal.hpp"
 #include "talvex/testing/find_child.hpp"
+#include "talvex/testing/temp_dir.hpp"
+#include "talvex/ui/core/operation_runner.hpp"
 
 namespace talvex::ui::testing {
 namespace {
@@ -41,7 +46,9 @@ class CalibrationPage : public ::testing::Test {
         ctx.arbiter = &arbiter_;
         ctx.session = &session_;
         ctx.prompter = &prompter_;
+        ctx.databasePath = databasePath();
         CalibrationPageOptions options;
+        options.certificatePath = [this](const QString&) { return certificatePath_; };
         options.handshakePeriod = 100ms;
         options.flowPeriod = 100ms;
         options.log = [this](const QString& t) { log_ << t; };
@@ -63,6 +70,8 @@ class CalibrationPage : public ::testing::Test {
     QLineEdit* referenceEdit() const { return child<QLineEdit>(page_.get(), "referenceEdit"); }
     QPushButton* readButton() const { return child<QPushButton>(page_.get(), "readButton"); }
     QPushButton* calibrateButton() const { return child<QPushButton>(page_.get(), "calibrateButton"); }
+    QPushButton* certificateButton() const { return child<QPushButton>(page_.get(), "certificateButton"); }
+    std::string databasePath() const { return dir_.path() + "/SensorDB.db"; }
     QProgressBar* progressBar() const { return child<QProgressBar>(page_.get(), "progressBar"); }
     QLineEdit* setpointEdit() const { return child<QLineEdit>(page_.get(), "setpointEdit"); }
     QPushButton* flowButton() const { return child<QPushButton>(page_.get(), "flowButton"); }
@@ -87,6 +96,8 @@ class CalibrationPage : public ::testing::Test {
         clickAndWait(calibrateButton());
     }
 
+    talvex::testing::TempDir dir_;
+    QString certificatePath_;  // empty: the save is given up
     std::unique_ptr<sim::SimBus> bus_;
     acquisition::LinkArbiter arbiter_;
     Session session_;
@@ -114,6 +125,48 @@ TEST_F(CalibrationPage, InOilOnePointRun) {
                           {121, 1001}, {126, 0}, {127, 1850}, {128, 0x0305}, {129, 2026}, {122, 1001}}));
     EXPECT_EQ(page_->wizardState().wizardStep, 0);
     EXPECT_FALSE(onePointBox()->isChecked());
+}
+
+TEST_F(CalibrationPage, ARunIsJournaledAndItsCertificateSaved) {
+    records::SessionJournal journal(databasePath(), "window");
+    ui::setOperationJournal(&journal);
+    struct Off {
+        ~Off() { ui::setOperationJournal(nullptr); }
+    } off;
+    sim::SensorValues v;
+    v.dissolved = 1700;
+    bus_->setValues(1, v);
+    onePointBox()->click();
+    clickAndWait(readButton());
+    EXPECT_FALSE(certificateButton()->isEnabled());
+    calibrateWith("1850");
+    ASSERT_TRUE(certificateButton()->isEnabled());
+    certificatePath_ = QString::fromStdString(dir_.path() + "/certificate.pdf");
+    certificateButton()->click();
+    EXPECT_EQ(prompter_.messages.back(),
+              QString::fromStdString(GetTextWith("IDS_Cert_Saved", {certificatePath_.toStdString()})));
+
+    // Read's start command and Step 4 are one entry each, said to come from the window.
+    std::vector<records::JournalEntry> entries;
+    ASSERT_TRUE(records::SensorJournal(databasePath()).list({}, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].writes, "121=0x03E9");
+    EXPECT_EQ(entries[1].writes, "126=0x0000 127=0x073A 128=0x0305 129=0x07EA 122=0x03E9");
+    EXPECT_EQ(
+        entries[1].details,
+        R"({"calibration":"in-oil","points":[{"point":1,"reference":"1850","unit":"PPM","as_found":"1700"}]})");
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.source, "window");
+        EXPECT_EQ(e.operation, "calibration");
+        EXPECT_EQ(e.outcome, Outcome::Done);
+    }
+    QFile pdf(certificatePath_);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    // Another sensor: no certificate until it has its own calibration.
+    session_.selectedSensorId = 2;
+    page_->selectedSensorChanged();
+    EXPECT_FALSE(certificateButton()->isEnabled());
 }
 
 TEST_F(CalibrationPage, DisconnectDuringReadEndsItAtItsPause) {

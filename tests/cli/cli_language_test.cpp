@@ -147,7 +147,8 @@ TEST_F(DefaultDirectoryLanguage, ArgumentRefusalsFollowTheDefaultSettingsOrStayE
         << refused.err;
     const ProgramRun help = cli(program_, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("usage: talvex-cli <command> [options]\n\ncommands:\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: talvex-cli [--operator NAME] <command> [options]\n\ncommands:\n", 0), 0u)
+        << help.out;
     EXPECT_EQ(folderEntries(), (std::set<std::string>{"portable", "setting.ini", "talvex-cli"}));
 }
 

@@ -11,7 +11,7 @@
 # start a program) and end cleanly on SIGTERM.
 #
 # A build without the widget layers (WIDGETS 0, the thread-sanitizer build) skips the commands that
-# draw (`--png`): that talvex-cli refuses them, as its own tests check.
+# draw (`--png`, `certificate`): that talvex-cli refuses them, as its own tests check.
 #
 # usage: run_doc_commands.sh BIN_DIR SOURCE_DIR [WIDGETS]
 set -uo pipefail
@@ -58,7 +58,7 @@ ran=0
 for doc in "$src/README.md" "$src"/docs/*.md; do
   while IFS= read -r line; do
     [[ $line == export\ PATH=* ]] && continue
-    if [ "$widgets" = 0 ] && [[ " $line " == *" --png "* ]]; then
+    if [ "$widgets" = 0 ] && { [[ " $line " == *" --png "* ]] || [[ $line == "talvex-cli certificate "* ]]; }; then
       echo "skip  ${doc#"$src"/}: $line (no widget layers in this build)"
       continue
     fi

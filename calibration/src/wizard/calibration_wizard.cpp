@@ -50,27 +50,27 @@ void CalibrationWizard::comError(WizardContext& ctx, bool asWarning) {
 }
 
 Outcome CalibrationWizard::selectType(int index, WizardContext& ctx) {
-    return run([&] { selectTypeSteps(index, ctx); });
+    return reportOutcome(ctx.io, run([&] { selectTypeSteps(index, ctx); }));
 }
 
 Outcome CalibrationWizard::onePointClicked(WizardContext& ctx) {
-    return run([&] { onePointSteps(ctx); });
+    return reportOutcome(ctx.io, run([&] { onePointSteps(ctx); }));
 }
 
 Outcome CalibrationWizard::read(WizardContext& ctx) {
-    return run([&] { readSteps(ctx); });
+    return reportOutcome(ctx.io, run([&] { readSteps(ctx); }));
 }
 
 Outcome CalibrationWizard::calibrate(WizardContext& ctx, std::string_view referenceText) {
-    return run([&] { calibrateSteps(ctx, referenceText); });
+    return reportOutcome(ctx.io, run([&] { calibrateSteps(ctx, referenceText); }));
 }
 
 Outcome CalibrationWizard::clear(WizardContext& ctx) {
-    return run([&] { clearSteps(ctx); });
+    return reportOutcome(ctx.io, run([&] { clearSteps(ctx); }));
 }
 
 Outcome CalibrationWizard::handshakeTick(WizardContext& ctx) {
-    return run([&] { handshakeTickSteps(ctx); });
+    return reportOutcome(ctx.io, run([&] { handshakeTickSteps(ctx); }));
 }
 
 void CalibrationWizard::resetPointOptions() {

@@ -2,6 +2,7 @@
 // the sensor's answer. A write that fails keeps point mode and step, so Calibrate can run again.
 #include "talvex/calibration/wizard/calibration_registers.hpp"
 #include "talvex/calibration/wizard/calibration_wizard.hpp"
+#include "talvex/operations/calibration_report.hpp"
 #include "wizard_messages.hpp"
 
 namespace talvex::calibration {
@@ -12,6 +13,13 @@ namespace {
 
 bool isRefusal(std::uint16_t answer) {
     return answer == reg::kRefusedBusy || answer == reg::kRefusedState;
+}
+
+// The reference as the operator typed it, without the blanks around it that the parser allows.
+std::string_view trimmedReference(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -66,6 +74,11 @@ void CalibrationWizard::calibrateSteps(WizardContext& ctx, std::string_view refe
         return;
     }
     state_.referenceConcentration = ref->concentration;
+    // For the record of this step: what it calibrates against and what the sensor showed before.
+    const CalibrationTypeInfo& info = typeInfo(type);
+    reportCalibration(
+        ctx.io, {ctx.slave, std::string(info.cliName), state_.pointMode == kTwoPointSecond ? 2 : 1,
+                 std::string(trimmedReference(referenceText)), std::string(info.unit), state_.measuredText});
     using enum CalibrationType;
     switch (type) {
         case InOil:

@@ -19,6 +19,37 @@ IDS_Tab_Cal_Measured=Measured value:
 IDS_Tab_Cal_Reference=Reference value:
 IDS_Tab_Cal_MassFlow=Mass Flow：
 IDS_Tab_Cal_FlowTemp=Temperature:
+IDS_Cert_Title=Calibration certificate
+IDS_Cert_Sensor=Sensor
+IDS_Cert_SensorId=Sensor ID
+IDS_Cert_Model=Model
+IDS_Cert_Serial=Serial number
+IDS_Cert_Board=PCB number
+IDS_Cert_Core=Core number
+IDS_Cert_Firmware=Firmware
+IDS_Cert_Calibration=Calibration
+IDS_Cert_Type=Type
+IDS_Cert_Flow=Gas flow
+IDS_Cert_Date=Date
+IDS_Cert_Operator=Operator
+IDS_Cert_Result=Result
+IDS_Cert_Passed=Passed
+IDS_Cert_Failed=Not passed
+IDS_Cert_Points=Points
+IDS_Cert_Point=Point
+IDS_Cert_Reference=Reference
+IDS_Cert_AsFound=As found
+IDS_Cert_AsLeft=As left
+IDS_Cert_None=-
+IDS_Cert_Journal=Journal entries of the session
+IDS_Cert_Operation=Operation
+IDS_Cert_Registers=Registers written
+IDS_Cert_Session=Session:
+IDS_Cert_Button=Certificate...
+IDS_Cert_SaveTitle=Save the calibration certificate
+IDS_Cert_PdfFilter=PDF files (*.pdf)
+IDS_Cert_Saved=Certificate saved: %1
+IDS_Cert_NotSaved=The certificate could not be written: %1
 )TABLE";
 
 }  // namespace talvex::tables

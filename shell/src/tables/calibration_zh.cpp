@@ -19,6 +19,37 @@ IDS_Tab_Cal_Measured=测量值：
 IDS_Tab_Cal_Reference=标准值：
 IDS_Tab_Cal_MassFlow=质量流量：
 IDS_Tab_Cal_FlowTemp=温度：
+IDS_Cert_Title=校准证书
+IDS_Cert_Sensor=传感器
+IDS_Cert_SensorId=传感器 ID
+IDS_Cert_Model=型号
+IDS_Cert_Serial=产品编号
+IDS_Cert_Board=PCB 编号
+IDS_Cert_Core=芯体编号
+IDS_Cert_Firmware=固件版本
+IDS_Cert_Calibration=校准
+IDS_Cert_Type=类型
+IDS_Cert_Flow=气体流量
+IDS_Cert_Date=日期
+IDS_Cert_Operator=操作人员
+IDS_Cert_Result=结果
+IDS_Cert_Passed=合格
+IDS_Cert_Failed=不合格
+IDS_Cert_Points=标定点
+IDS_Cert_Point=点
+IDS_Cert_Reference=参考值
+IDS_Cert_AsFound=校准前
+IDS_Cert_AsLeft=校准后
+IDS_Cert_None=-
+IDS_Cert_Journal=本次会话的日志记录
+IDS_Cert_Operation=操作
+IDS_Cert_Registers=写入的寄存器
+IDS_Cert_Session=会话：
+IDS_Cert_Button=证书…
+IDS_Cert_SaveTitle=保存校准证书
+IDS_Cert_PdfFilter=PDF 文件 (*.pdf)
+IDS_Cert_Saved=证书已保存：%1
+IDS_Cert_NotSaved=证书未能写入：%1
 )TABLE";
 
 }  // namespace talvex::tables

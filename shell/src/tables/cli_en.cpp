@@ -6,6 +6,10 @@ namespace talvex::tables {
 
 const std::string_view kCliEnglish = R"TABLE([String]
 IDS_Cli_UnknownCommand=unknown command "%1"
+IDS_Cli_JournalFailed=the journal entry of this change could not be written: %1
+IDS_Cli_Journal_BadSince=--since takes a date "YYYY-MM-DD" or a time "YYYY-MM-DD HH:MM[:SS]", not "%1"
+IDS_Cli_Journal_OneFormat=give either --json or --csv
+IDS_Cli_Certificate_BadSession=--session takes LAST or a day "YYYY-MM-DD", not "%1"
 IDS_Cli_UnknownOption=unknown option --%1
 IDS_Cli_OptionTwice=option --%1 given twice
 IDS_Cli_OptionTakesNoValue=option --%1 takes no value

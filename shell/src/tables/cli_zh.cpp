@@ -5,6 +5,10 @@ namespace talvex::tables {
 
 const std::string_view kCliChinese = R"TABLE([String]
 IDS_Cli_UnknownCommand=未知命令“%1”
+IDS_Cli_JournalFailed=本次修改的日志记录未能写入：%1
+IDS_Cli_Journal_BadSince=--since 需要日期“YYYY-MM-DD”或时间“YYYY-MM-DD HH:MM[:SS]”，而不是“%1”
+IDS_Cli_Journal_OneFormat=--json 和 --csv 只能选一个
+IDS_Cli_Certificate_BadSession=--session 需要 LAST 或日期“YYYY-MM-DD”，而不是“%1”
 IDS_Cli_UnknownOption=未知选项 --%1
 IDS_Cli_OptionTwice=选项 --%1 给出了两次
 IDS_Cli_OptionTakesNoValue=选项 --%1 不带值

@@ -13,6 +13,7 @@ IDS_Device_BadDate=%1: "%2" is not a date written as YYYYMMDD.
 IDS_Device_ValueCount=Commit code %1 takes %2 values, %3 were given.
 IDS_CommitNotConfirmed=Not confirmed: the sensor did not answer the commit write, so it may or may not hold the new values.
 IDS_CommitSensorShows=The sensor now shows:
+IDS_Journal_WriteFailed=Requests that change the sensor were sent, but their journal entry could not be written: %1
 IDS_Fun_ConnectPortFirst=Please connect the serial port first!
 IDS_Fun_PressureReadFailed=Pressure sensor: read failed!
 IDS_Fun_MoistureReadFailed=Moisture sensor: read failed!

@@ -13,6 +13,7 @@ IDS_Device_BadDate=%1：“%2”不是 YYYYMMDD 格式的日期。
 IDS_Device_ValueCount=提交代码 %1 需要 %2 个数值，实际给出 %3 个。
 IDS_CommitNotConfirmed=未确认：传感器没有应答提交写入，可能保存了新数值，也可能没有。
 IDS_CommitSensorShows=传感器当前显示：
+IDS_Journal_WriteFailed=已向传感器发送修改请求，但其日志记录未能写入：%1
 IDS_Fun_ConnectPortFirst=请先连接串口！
 IDS_Fun_PressureReadFailed=压力传感器，读取失败！
 IDS_Fun_MoistureReadFailed=微水传感器，读取失败！

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "talvex/register_io.hpp"
+
 namespace talvex {
 
 enum class Outcome { Done, CommunicationFailure, Refused, Cancelled };
@@ -26,5 +28,27 @@ struct ExchangeResult {
     int rtu = 0;
     bool done() const { return outcome == Outcome::Done; }
 };
+
+// Told how each procedure that can be refused ended. A refusal is seen only in what the sensor
+// answered, so the register I/O an operation runs on (the journal's, when one records it) is told
+// by the procedure itself; other register I/O ignores it.
+class OutcomeListener {
+  public:
+    virtual void procedureEnded(Outcome outcome) = 0;
+
+  protected:
+    ~OutcomeListener() = default;
+};
+
+// Passes outcome on to io when io listens; returns outcome, so a procedure can end in
+// "return reportOutcome(io, r);".
+inline ProcedureResult reportOutcome(RegisterIo& io, ProcedureResult r) {
+    if (auto* listener = dynamic_cast<OutcomeListener*>(&io)) listener->procedureEnded(r.outcome);
+    return r;
+}
+inline Outcome reportOutcome(RegisterIo& io, Outcome outcome) {
+    if (auto* listener = dynamic_cast<OutcomeListener*>(&io)) listener->procedureEnded(outcome);
+    return outcome;
+}
 
 }  // namespace talvex

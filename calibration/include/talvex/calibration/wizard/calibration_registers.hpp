@@ -1,10 +1,11 @@
 // The registers and codes the calibration wizard uses, named after its steps. The numbers live in
 // the sensor register map (talvex/sensor_registers.hpp); the flowmeter on the same line (slave 200)
-// is not a sensor and has its few registers here.
+// is not a sensor and has its few registers in talvex/flowmeter_registers.hpp.
 #pragma once
 
 #include <cstdint>
 
+#include "talvex/flowmeter_registers.hpp"
 #include "talvex/sensor_registers.hpp"
 
 namespace talvex::calibration::reg {
@@ -47,9 +48,9 @@ inline constexpr std::uint16_t kRunModeLaboratory = talvex::sensor::runmode::kLa
 
 namespace talvex::calibration::flow_reg {
 
-inline constexpr int kSlave = 200;         // the mass-flow controller's fixed address
-inline constexpr int kSetpoint = 2053;     // 2053-2054: u32 high word first, 0.001 mL/min; function 16
-inline constexpr int kTemperature = 2102;  // u16, 0.01 degC
-inline constexpr int kMassFlow = 2103;     // u16, mL/min
+using flowmeter::kMassFlow;
+using flowmeter::kSetpoint;
+using flowmeter::kSlave;
+using flowmeter::kTemperature;
 
 }  // namespace talvex::calibration::flow_reg

@@ -20,6 +20,7 @@
 #include "talvex/acquisition/link_arbiter.hpp"
 #include "talvex/pacer.hpp"
 #include "talvex/prompter.hpp"
+#include "talvex/records/session_journal.hpp"
 #include "talvex/register_io.hpp"
 
 namespace talvex::ui {
@@ -52,6 +53,11 @@ struct RunOptions {
 std::string operationNameOf(const QWidget* owner);
 // The refusal of an operation while running (a name from operationNameOf) holds the link.
 std::string operationBusyText(const std::string& running);
+
+// The journal every runner's operations are recorded in (null: none, as in most tests). The program
+// sets it once at start, before any page runs an operation.
+void setOperationJournal(records::SessionJournal* journal);
+records::SessionJournal* operationJournal();
 
 class OperationRunner : public QObject {
     Q_OBJECT
