@@ -166,8 +166,10 @@ TEST_F(OutputFiles, EveryCommandKeepsToTheOneRule) {
                 EXPECT_EQ(r.exitCode, 2) << r.err;
                 EXPECT_EQ(stateOf(c.out), before);
                 EXPECT_TRUE(r.out.empty()) << "nothing read or sent before the refusal: " << r.out;
+                // A command that ran may have journaled what it wrote to the sensor; a refused one
+                // left the database alone.
+                EXPECT_EQ(stateOf(db), dbBefore);
             }
-            EXPECT_EQ(stateOf(db), dbBefore);
             EXPECT_EQ(readBytes(victim), "someone else's file");
             if (plantedHere) fs::remove(planted);
         }

@@ -26,6 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export PATH="$bin:$PATH"
+# Commands without --data-dir keep their settings and journal here, not in the caller's home.
+export XDG_DATA_HOME="$work/home/share" XDG_CONFIG_HOME="$work/home/config"
 
 "$bin/talvex-sim" --sensors 1-3 --fast --link "$work/bus" >"$work/sim.out" 2>"$work/sim.err" &
 simpid=$!

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pty_slave.hpp"
+#include "talvex/testing/temp_dir.hpp"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST(CliOnPty, ReadAndWriteReportDataAndFailures) {
         return registerBank(4)(req);
     });
     const std::string port = pty.slavePath();
+    const talvex::testing::TempDir data;  // the writes' journal
     const struct {
         std::vector<std::string> args;
         int exitCode;
@@ -78,8 +80,15 @@ TEST(CliOnPty, ReadAndWriteReportDataAndFailures) {
         // A Modbus exception is the sensor refusing the request: exit 3.
         {{"read", "--port", port, "--id", "4", "--addr", "99"}, 3, "", "illegal data address (0x8002)"},
         {{"read", "--port", port, "--id", "0"}, 2, "", "--id"},
-        {{"write", "--port", port, "--id", "4", "--addr", "253", "1010"}, 0, "", ""},
-        {{"write-multi", "--port", port, "--id", "4", "--addr", "19", "--values", "1,-1,0x10"}, 0, "", ""},
+        {{"write", "--port", port, "--id", "4", "--addr", "253", "1010", "--data-dir", data.path()},
+         0,
+         "",
+         ""},
+        {{"write-multi", "--port", port, "--id", "4", "--addr", "19", "--values", "1,-1,0x10", "--data-dir",
+          data.path()},
+         0,
+         "",
+         ""},
         {{"read", "--port", "/dev/ttyDoesNotExist7", "--id", "4"}, 1, "", "does not exist"},
     };
     for (const auto& c : cases) {
@@ -90,11 +99,14 @@ TEST(CliOnPty, ReadAndWriteReportDataAndFailures) {
             EXPECT_NE(r.err.find(c.errMentions), std::string::npos) << r.err;
         }
     }
-    // The writes reached the wire as function 6 and 16 frames with the values given.
-    const auto frames = slave.requests();
-    ASSERT_EQ(frames.size(), 5u);
-    EXPECT_EQ(frames[3], withCrc({0x04, 0x06, 0x00, 0xFD, 0x03, 0xF2}));
-    EXPECT_EQ(frames[4],
+    // The writes reached the wire as function 6 and 16 frames with the values given (between them
+    // only the reads of the sensor's identity for the journal).
+    std::vector<Bytes> writes;
+    for (const Bytes& f : slave.requests())
+        if (f.size() > 1 && f[1] != 0x03 && f[1] != 0x04) writes.push_back(f);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0], withCrc({0x04, 0x06, 0x00, 0xFD, 0x03, 0xF2}));
+    EXPECT_EQ(writes[1],
               withCrc({0x04, 0x10, 0x00, 0x13, 0x00, 0x03, 0x06, 0x00, 0x01, 0xFF, 0xFF, 0x00, 0x10}));
 }
 
