@@ -12,6 +12,7 @@
 
 #include "talvex/acquisition/pending.hpp"
 #include "talvex/acquisition/record_store.hpp"
+#include "trend_summary.hpp"
 
 namespace talvex::acquisition {
 namespace {
@@ -115,6 +116,16 @@ int MeasurementDb::open() {
             exec(kCreateTimeIndexSql);
         }
     }
+    // The trends' summaries, as best effort as the indexes: the tables at once, their rows from the
+    // build, at once for a small table.
+    {
+        std::lock_guard turn(writeTurn());
+        summary::createTables(db_);
+    }
+    if (const auto state = summary::readState(db_)) {
+        const long long rows = summary::maxRowid(db_);
+        if (state->covered != rows && rows <= inlineIndexRows_) buildSummaries();
+    }
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0) {
         fileDev_ = st.st_dev;
@@ -156,6 +167,58 @@ int MeasurementDb::buildIndex() {
     return exec(kCreateTimeIndexSql);
 }
 
+bool MeasurementDb::summariesComplete() {
+    if (open() != 0) return false;
+    const auto state = summary::readState(db_);
+    return state && state->covered == summary::maxRowid(db_);
+}
+
+int MeasurementDb::buildSummaries(long long rowsPerTurn) {
+    if (const int rc = open(); rc != 0) return rc;
+    // Rows deleted by another program leave the summaries counting rows that are gone: start over.
+    // Read in a snapshot of its own, outside the write turn: counting a large table takes a while.
+    {
+        if (const int rc = exec("BEGIN;"); rc != SQLITE_OK) return rc;
+        const auto state = summary::readState(db_);
+        const long long last = summary::maxRowid(db_);
+        bool agree = false;
+        if (state && state->covered <= last) {
+            Stmt n =
+                prepare(db_, state->covered == last ? "select count(*) from SensorData"
+                                                    : "select count(*) from SensorData where rowid <= ?1");
+            if (n) sqlite3_bind_int64(n.get(), 1, state ? state->covered : 0);
+            if (!n || sqlite3_step(n.get()) != SQLITE_ROW) {
+                const int rc = sqlite3_errcode(db_);
+                exec("ROLLBACK;");
+                return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+            }
+            agree = sqlite3_column_int64(n.get(), 0) == state->count;
+        }
+        exec("COMMIT;");
+        if (!state) return SQLITE_ERROR;
+        if (!agree) {
+            std::lock_guard turn(writeTurn());
+            if (const int rc = exec("BEGIN;"); rc != SQLITE_OK) return rc;
+            if (const int rc = summary::clear(db_); rc != SQLITE_OK) return failTransaction(rc);
+            if (const int rc = exec("COMMIT;"); rc != SQLITE_OK) return failTransaction(rc);
+        }
+    }
+    // Then forward in turns of rowsPerTurn rows, each its own transaction, so that the poller's inserts
+    // get in between; they leave the summaries alone until the build has caught up with them.
+    for (;;) {
+        if (interrupted_) return SQLITE_INTERRUPT;
+        std::lock_guard turn(writeTurn());
+        if (const int rc = exec("BEGIN;"); rc != SQLITE_OK) return failTransaction(rc);
+        const auto state = summary::readState(db_);
+        const long long last = summary::maxRowid(db_);
+        if (!state) return failTransaction(SQLITE_ERROR);
+        if (state->covered >= last) return exec("COMMIT;");
+        const long long upTo = std::min(last, state->covered + std::max(rowsPerTurn, 1LL));
+        if (const int rc = summary::summarizeRange(db_, upTo); rc != SQLITE_OK) return failTransaction(rc);
+        if (const int rc = exec("COMMIT;"); rc != SQLITE_OK) return failTransaction(rc);
+    }
+}
+
 void MeasurementDb::interrupt() {
     interrupted_ = true;
     if (db_) sqlite3_interrupt(db_);
@@ -165,11 +228,12 @@ void BackgroundIndexBuild::start(const std::string& path) {
     cancel();
     db_ = std::make_unique<MeasurementDb>(path, nullptr, nullptr);
     if (db_->open() != 0) return;
-    if (db_->hasIndex() && db_->hasTimeIndex()) {
-        built_ = true;
-        return;
-    }
-    thread_ = std::thread([this] { built_ = db_->buildIndex() == SQLITE_OK; });
+    // The summaries are checked at every start (another program may have changed the rows), so the
+    // thread runs even when both indexes are there.
+    const bool indexed = db_->hasIndex() && db_->hasTimeIndex();
+    thread_ = std::thread([this, indexed] {
+        built_ = (indexed || db_->buildIndex() == SQLITE_OK) && db_->buildSummaries() == SQLITE_OK;
+    });
 }
 
 bool BackgroundIndexBuild::wait() {
@@ -213,6 +277,8 @@ int MeasurementDb::insert(const TextRecord& r) {
     if (!sql) return failTransaction(-1);
     int rc = exec(sql);
     sqlite3_free(sql);
+    // The summaries in the same transaction, so that they never disagree with the rows.
+    if (rc == SQLITE_OK) rc = summary::addInserted(db_, r, sqlite3_last_insert_rowid(db_));
     if (rc == SQLITE_OK) rc = exec("COMMIT;");
     if (rc != SQLITE_OK) return failTransaction(rc);
     return 0;
@@ -225,11 +291,14 @@ int MeasurementDb::deleteSensor(std::string_view id, long long* removed) {
     std::lock_guard turn(writeTurn());
     if (const int rc = exec("BEGIN;"); rc != SQLITE_OK) return failTransaction(rc);
     const std::string key(id);
+    summary::SensorDelete summaries;
+    if (const int rc = summaries.before(db_, key); rc != SQLITE_OK) return failTransaction(rc);
     char* sql = sqlite3_mprintf("delete from SensorData where SensorId = '%q'", key.c_str());
     if (!sql) return failTransaction(-1);
     int rc = exec(sql);
     sqlite3_free(sql);
     const long long count = sqlite3_changes64(db_);
+    if (rc == SQLITE_OK) rc = summaries.after(db_);
     if (rc == SQLITE_OK) rc = exec("COMMIT;");
     if (rc != SQLITE_OK) return failTransaction(rc);
     close();

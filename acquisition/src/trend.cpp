@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "talvex/acquisition/measurement_db.hpp"
+#include "trend_summary.hpp"
 
 namespace talvex::acquisition {
 namespace {
@@ -25,11 +26,7 @@ constexpr std::array<QuantityInfo, 6> kQuantities = {{{"h2-oil", Field::H2DG},
                                                       {"moisture", Field::WT}}};
 
 std::optional<double> number(const unsigned char* text) {
-    if (!text || !*text) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(reinterpret_cast<const char*>(text), &end);
-    if (*end || v != v) return std::nullopt;
-    return v;
+    return summary::value(reinterpret_cast<const char*>(text));
 }
 
 }  // namespace
@@ -59,15 +56,24 @@ TrendDecimator::TrendDecimator(std::uint32_t from, std::uint32_t to, int columns
     }
 }
 
-void TrendDecimator::add(std::uint32_t time, double value) {
-    if (time < from_ || time > to_) return;
+std::size_t TrendDecimator::columnOf(std::uint32_t time) const {
     // The column whose [start, end) holds time: computed, then moved past integer rounding.
     const double span = double(to_) - double(from_) + 1;
-    auto i = static_cast<std::size_t>((double(time) - from_) * double(columns_.size()) / span);
+    auto i = static_cast<std::size_t>(std::max(0.0, (double(time) - from_) * double(columns_.size()) / span));
     i = std::min(i, columns_.size() - 1);
     while (i > 0 && time < columns_[i].start) --i;
     while (i + 1 < columns_.size() && time >= columns_[i].end) ++i;
-    TrendColumn& c = columns_[i];
+    return i;
+}
+
+void TrendDecimator::addSummary(const TrendColumn& part) {
+    if (part.count == 0 || part.firstTime < from_ || part.lastTime > to_) return;
+    summary::mergeCells(columns_[columnOf(part.firstTime)], part);
+}
+
+void TrendDecimator::add(std::uint32_t time, double value) {
+    if (time < from_ || time > to_) return;
+    TrendColumn& c = columns_[columnOf(time)];
     if (c.count == 0) {
         c.min = c.max = c.first = c.last = value;
         c.firstTime = c.lastTime = time;
@@ -143,6 +149,12 @@ int checkCancel(void* flag) {
     return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+// Summaries are read only when they cover every row (another program may have added rows since).
+bool summariesComplete(sqlite3* db) {
+    const auto state = summary::readState(db);
+    return state && state->covered == summary::maxRowid(db);
+}
+
 bool hasTimeIndex(sqlite3* db) {
     Stmt st;
     if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'index' and name = ?", -1,
@@ -176,6 +188,9 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
         sqlite3_open_v2(databasePath.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return failed();
     sqlite3_busy_timeout(db.handle, 5000);
+    // One snapshot for the whole read: the summaries and the rows at the columns' edges must be of
+    // the same moment while the poller inserts.
+    sqlite3_exec(db.handle, "BEGIN;", nullptr, nullptr, nullptr);
     if (request.cancel)
         sqlite3_progress_handler(db.handle, 4000, checkCancel,
                                  const_cast<void*>(static_cast<const void*>(request.cancel)));
@@ -189,12 +204,16 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
 
     // Every readable row in [from, to], in stored order; false when SQLite failed.
     bool noTable = false;
+    Stmt ranged;  // kept: the summaries' reads ask for many short ranges
     const auto scan = [&](std::uint32_t from, std::uint32_t to, auto&& row) {
         std::string sql = "select Timestamp, " + column + " from SensorData where SensorId = ?1";
         const bool range = indexed && (from != anyFrom || to != anyTo);
         if (range) sql += " and Timestamp >= ?2 and Timestamp <= ?3";
-        Stmt st;
-        if (sqlite3_prepare_v2(db.handle, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) {
+        Stmt whole;
+        Stmt& st = range ? ranged : whole;
+        if (st.handle) {
+            sqlite3_reset(st.handle);
+        } else if (sqlite3_prepare_v2(db.handle, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) {
             noTable = std::string(sqlite3_errmsg(db.handle)).find("no such table") != std::string::npos;
             return false;
         }
@@ -260,6 +279,76 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
     out.from = request.from.value_or(lo);
     out.to = request.to.value_or(hi);
     TrendDecimator decimator(out.from, out.to, request.columns);
+    if (indexed && summariesComplete(db.handle)) {
+        const auto addRow = [&](std::uint32_t t, double v) {
+            ++out.rows;
+            decimator.add(t, v);
+        };
+        // A bucket is taken whole when its rows all fall in one column of the period: the bucket
+        // lies in it, or at least its first and last times do (so does every row between them).
+        const auto taken = [&](const TrendColumn& part, std::uint32_t bucketFrom, std::uint32_t bucketTo) {
+            const auto inOne = [&](std::uint32_t a, std::uint32_t b) {
+                return a >= out.from && b <= out.to && decimator.columnOf(a) == decimator.columnOf(b);
+            };
+            if (part.count && !inOne(bucketFrom, bucketTo) && !inOne(part.firstTime, part.lastTime))
+                return false;
+            decimator.addSummary(part);
+            out.rows += part.count;
+            return true;
+        };
+        const std::string cells = column + "_n, " + column + "_min, " + column + "_max, " + column +
+                                  "_first, " + column + "_last, " + column + "_ft, " + column + "_lt";
+        Stmt hours, minutes;
+        if (sqlite3_prepare_v2(db.handle,
+                               ("select Bucket, " + cells + " from " + summary::kHourTable +
+                                " where SensorId = ?1 and Bucket between ?2 and ?3 order by Bucket")
+                                   .c_str(),
+                               -1, &hours.handle, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db.handle,
+                               ("select Bucket, " + cells + " from " + summary::kMinuteTable +
+                                " where SensorId = ?1 and Bucket between ?2 and ?3 order by Bucket")
+                                   .c_str(),
+                               -1, &minutes.handle, nullptr) != SQLITE_OK)
+            return failed();
+        const auto part = [](sqlite3_stmt* st) {
+            TrendColumn p;
+            p.count = static_cast<std::uint64_t>(sqlite3_column_int64(st, 1));
+            p.min = sqlite3_column_double(st, 2);
+            p.max = sqlite3_column_double(st, 3);
+            p.first = sqlite3_column_double(st, 4);
+            p.last = sqlite3_column_double(st, 5);
+            p.firstTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 6));
+            p.lastTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 7));
+            return p;
+        };
+        sqlite3_bind_text(hours.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(hours.handle, 2, out.from / summary::kHour);
+        sqlite3_bind_int64(hours.handle, 3, out.to / summary::kHour);
+        sqlite3_bind_text(minutes.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(hours.handle)) == SQLITE_ROW) {
+            const auto hour = static_cast<std::uint32_t>(sqlite3_column_int64(hours.handle, 0));
+            if (taken(part(hours.handle), hour * summary::kHour, hour * summary::kHour + summary::kHour - 1))
+                continue;
+            sqlite3_reset(minutes.handle);
+            sqlite3_bind_int64(minutes.handle, 2, std::int64_t(hour) * 60);
+            sqlite3_bind_int64(minutes.handle, 3, std::int64_t(hour) * 60 + 59);
+            int mrc;
+            while ((mrc = sqlite3_step(minutes.handle)) == SQLITE_ROW) {
+                const auto minute =
+                    static_cast<std::uint32_t>(sqlite3_column_int64(minutes.handle, 0)) * summary::kMinute;
+                if (taken(part(minutes.handle), minute, minute + summary::kMinute - 1)) continue;
+                if (!scan(std::max(minute, out.from), std::min(minute + summary::kMinute - 1, out.to),
+                          addRow))
+                    return failed();
+            }
+            if (mrc != SQLITE_DONE) return failed();
+        }
+        if (rc != SQLITE_DONE) return failed();
+        out.ok = true;
+        out.columns = decimator.columns();
+        return out;
+    }
     if (!scan(out.from, out.to, [&](std::uint32_t t, double v) {
             ++out.rows;
             decimator.add(t, v);

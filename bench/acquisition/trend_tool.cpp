@@ -2,6 +2,9 @@
 // ends and columns), then redraws at zooms from a tenth to a ten-thousandth of it and pans, each a
 // column per pixel. Prints one line per step with the milliseconds and the process's peak memory, so a
 // run shows whether memory grows with the rows read. trend_compare.sh runs it beside the sqlite3 tool.
+// A file whose per-minute and per-hour summaries are not complete gets them first from
+// MeasurementDb::buildSummaries, the build the program's start runs in the background; its time is
+// printed.
 //   trend_tool DB SENSORS COLUMNS        (SENSORS: "1" or "1-8")
 #include <sys/resource.h>
 
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "talvex/acquisition/measurement_db.hpp"
 #include "talvex/acquisition/trend.hpp"
 #include "talvex/sensor_id_list.hpp"
 
@@ -34,6 +38,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string db = argv[1];
+    {
+        MeasurementDb file(db, nullptr, nullptr);
+        file.setInlineIndexRows(0);  // a large file's indexes and summaries: below, timed
+        if (file.open() != 0) {
+            std::fprintf(stderr, "trend_tool: %s\n", file.lastError().c_str());
+            return 1;
+        }
+        if (!file.hasIndex() || !file.hasTimeIndex()) file.buildIndex();
+        if (!file.summariesComplete()) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int rc = file.buildSummaries();
+            std::printf("summaries built by MeasurementDb::buildSummaries (rc %d): %.1f ms, peak %ld kB\n",
+                        rc, ms(t0), peakKb());
+        }
+    }
     const auto ids = talvex::sensor::parseSensorIdList(argv[2]);
     if (!ids.ok()) return 2;
     TrendSetRequest r;

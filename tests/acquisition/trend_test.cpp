@@ -9,11 +9,13 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "talvex/acquisition/measurement.hpp"
 #include "talvex/acquisition/measurement_db.hpp"
 #include "talvex/acquisition/trend.hpp"
+#include "talvex/testing/raw_db.hpp"
 #include "talvex/testing/run_program.hpp"
 #include "test_support.hpp"
 
@@ -41,6 +43,8 @@ std::vector<TrendColumn> bruteForce(const std::vector<TrendColumn>& layout, cons
             if (t >= lastTime) lastTime = t, c.last = v;
             ++c.count;
         }
+        c.firstTime = firstTime;
+        c.lastTime = lastTime;
     }
     return out;
 }
@@ -307,6 +311,232 @@ TEST(TrendIndex, RangeReadsMatchAFullPass) {
     const TrendResult gone = readTrend(indexed, r);
     EXPECT_FALSE(gone.ok);
     EXPECT_TRUE(gone.cancelled);
+}
+
+// The summary tables: columns read through them must be the brute force's over the rows, at widths
+// that take whole hours, whole minutes, and cut both; the rows go in through the program's insert.
+struct SummaryCase {
+    int sensor;
+    Case c;
+};
+
+// Each case of cases() on a sensor of its own, and two sensors of different intervals side by side
+// (every 7 s and every 90 s, with a spike in a minute of the slow one).
+std::vector<SummaryCase> summaryCases() {
+    std::vector<SummaryCase> all;
+    int sensor = 10;
+    for (const Case& c : cases()) all.push_back({sensor++, c});
+    const std::uint32_t t0 = at("2026-05-04 22:13:00");
+    Case fast{"every 7 s beside one every 90 s", t0, t0 + 6 * 3600 - 1, 40, {}};
+    Case slow{"every 90 s beside one every 7 s", t0, t0 + 6 * 3600 - 1, 40, {}};
+    for (std::uint32_t s = 3; s < 6 * 3600; s += 7) fast.rows.push_back({t0 + s, double(s % 1000) / 10});
+    for (std::uint32_t s = 0; s < 6 * 3600; s += 90) slow.rows.push_back({t0 + s, s == 9000 ? 800.0 : 12.5});
+    all.push_back({1, fast});
+    all.push_back({2, slow});
+    return all;
+}
+
+TextRecord rowRecord(int sensor, std::uint32_t t, double v) {
+    return {std::to_string(sensor),
+            formatCivilSeconds(t),
+            trendNumber(v),
+            "0",
+            "30.0",
+            "1",
+            "101.0",
+            "2.0",
+            "0x0001"};
+}
+
+// Inserts every case's rows through MeasurementDb, the two interleaved sensors by time as a poller
+// would.
+void insertCases(MeasurementDb& db, const std::vector<SummaryCase>& all) {
+    std::vector<std::tuple<std::uint32_t, int, double>> pair;
+    for (const SummaryCase& sc : all) {
+        if (sc.sensor < 10) {
+            for (const auto& [t, v] : sc.c.rows) pair.emplace_back(t, sc.sensor, v);
+            continue;
+        }
+        for (const auto& [t, v] : sc.c.rows) ASSERT_EQ(db.insert(rowRecord(sc.sensor, t, v)), 0);
+    }
+    std::stable_sort(pair.begin(), pair.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    for (const auto& [t, sensor, v] : pair) ASSERT_EQ(db.insert(rowRecord(sensor, t, v)), 0);
+}
+
+// Reads each case at its own width and at others, over its period and a period cut inside minutes,
+// and compares every column (to the times of first and last) with the brute force.
+void expectBruteForce(const std::string& path, const std::vector<SummaryCase>& all, const std::string& when) {
+    for (const SummaryCase& sc : all) {
+        const Case& c = sc.c;
+        const std::uint32_t length = c.to - c.from;
+        struct Period {
+            std::uint32_t from, to;
+        };
+        std::vector<Period> periods{{c.from, c.to}};
+        if (length > 7200) periods.push_back({c.from + 1234, c.to - 4321});
+        for (const Period p : periods)
+            for (const int columns : {c.columns, 1, 5, 97, 1000}) {
+                TrendRequest r;
+                r.sensor = sc.sensor;
+                r.from = p.from;
+                r.to = p.to;
+                r.columns = columns;
+                const TrendResult got = readTrend(path, r);
+                ASSERT_TRUE(got.ok) << got.error;
+                const auto want = bruteForce(got.columns, c.rows);
+                std::uint64_t rows = 0;
+                for (const auto& [t, v] : c.rows) rows += t >= p.from && t <= p.to;
+                const std::string where = when + ": " + c.what + ", " + std::to_string(columns) +
+                                          " columns from " + formatCivilSeconds(p.from);
+                EXPECT_EQ(got.rows, rows) << where;
+                ASSERT_EQ(got.columns.size(), std::size_t(columns)) << where;
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    const TrendColumn &x = got.columns[i], &y = want[i];
+                    ASSERT_EQ(x.count, y.count) << where << ", column " << i;
+                    if (!y.count) continue;
+                    ASSERT_EQ(std::vector<double>(
+                                  {x.min, x.max, x.first, x.last, double(x.firstTime), double(x.lastTime)}),
+                              std::vector<double>(
+                                  {y.min, y.max, y.first, y.last, double(y.firstTime), double(y.lastTime)}))
+                        << where << ", column " << i;
+                }
+            }
+    }
+}
+
+TEST(TrendSummary, ColumnsFromTheSummariesHoldWhatABruteForceFinds) {
+    test::TempDir dir;
+    const std::string path = dir.file(kDatabaseFileName);
+    MeasurementDb db(path, nullptr, nullptr);
+    ASSERT_EQ(db.open(), 0);
+    const auto all = summaryCases();
+    insertCases(db, all);
+    ASSERT_TRUE(db.summariesComplete());
+    expectBruteForce(path, all, "summaries kept by the inserts");
+
+    // Whole hours and minutes do come from the summaries: a value changed behind the program's back
+    // shows only in a column that cuts its minute, where the rows themselves are read.
+    const std::uint32_t spike = cases()[0].from + 40005;  // sensor 10's spike of 900
+    talvex::testing::RawDb(path).exec(
+        "update SensorData set H2DG = '1' where SensorId = '10' and H2DG = '900'");
+    TrendRequest r;
+    r.sensor = 10;
+    r.from = spike - 7200;
+    r.to = spike + 7199;
+    r.columns = 1;
+    const TrendResult wide = readTrend(path, r);
+    ASSERT_TRUE(wide.ok) << wide.error;
+    EXPECT_EQ(wide.columns[0].max, 900) << "the hours are read from the summaries";
+    EXPECT_EQ(wide.columns[0].min, 50);
+    r.from = spike - 10;  // three rows, every 7 s
+    r.to = spike + 10;
+    const TrendResult cut = readTrend(path, r);
+    ASSERT_TRUE(cut.ok) << cut.error;
+    EXPECT_EQ(std::make_pair(cut.columns[0].min, cut.columns[0].max), std::make_pair(1.0, 50.0))
+        << "a minute cut by the period is read from the rows";
+}
+
+// A file whose summaries are not complete (rows written before they came, or by another program
+// since) is read from its rows; the start's background build brings them forward, and from then on
+// the inserts keep them.
+TEST(TrendSummary, UnfinishedSummariesFallBackToTheRowsUntilTheBuildCatchesUp) {
+    test::TempDir dir;
+    const std::string path = dir.file(kDatabaseFileName);
+    auto all = summaryCases();
+    {
+        MeasurementDb old(path, nullptr, nullptr);
+        old.setInlineIndexRows(-1);  // a large old file: neither indexes nor summaries at the open
+        ASSERT_EQ(old.open(), 0);
+        talvex::testing::RawDb raw(path);
+        raw.exec("begin");
+        for (const SummaryCase& sc : all)
+            for (const auto& [t, v] : sc.c.rows) {
+                const TextRecord rec = rowRecord(sc.sensor, t, v);
+                raw.exec("insert into SensorData values('" + rec[0] + "','" + rec[1] + "','" + rec[2] +
+                         "','0','30.0','1','101.0','2.0','0x0001')");
+            }
+        raw.exec("commit");
+        EXPECT_FALSE(old.summariesComplete());
+        expectBruteForce(path, all, "no index, no summaries");
+        ASSERT_EQ(old.buildIndex(), 0);
+        expectBruteForce(path, all, "indexed, no summaries");
+        // An insert meanwhile leaves the summaries to the build.
+        all.back().c.rows.push_back({all.back().c.to - 30, 77});
+        ASSERT_EQ(old.insert(rowRecord(all.back().sensor, all.back().c.to - 30, 77)), 0);
+        EXPECT_FALSE(old.summariesComplete());
+        // A cancelled build stops before its first turn.
+        old.interrupt();
+        EXPECT_EQ(old.buildSummaries(), SQLITE_INTERRUPT);
+        EXPECT_FALSE(old.summariesComplete());
+    }
+    {
+        BackgroundIndexBuild build;
+        build.start(path);
+        ASSERT_TRUE(build.wait());
+    }
+    MeasurementDb db(path, nullptr, nullptr);
+    ASSERT_TRUE(db.summariesComplete());
+    expectBruteForce(path, all, "built in the background");
+    // Another program appends: its rows are read, not the summaries, until the next start.
+    {
+        talvex::testing::RawDb raw(path);
+        raw.exec("insert into SensorData values('2','" + formatCivilSeconds(all.back().c.from + 45) +
+                 "','999','0','30.0','1','101.0','2.0','0x0001')");
+    }
+    all.back().c.rows.push_back({all.back().c.from + 45, 999});
+    EXPECT_FALSE(db.summariesComplete());
+    expectBruteForce(path, all, "appended by another program");
+    ASSERT_EQ(db.buildSummaries(1000), 0);  // the next start's build, in small turns
+    EXPECT_TRUE(db.summariesComplete());
+    expectBruteForce(path, all, "caught up");
+}
+
+// The program's delete removes a sensor's summaries in its transaction and leaves the others
+// complete; rows deleted by another program make the next build start the summaries over.
+TEST(TrendSummary, DeletesKeepTheSummariesWithTheRows) {
+    test::TempDir dir;
+    const std::string path = dir.file(kDatabaseFileName);
+    MeasurementDb db(path, nullptr, nullptr);
+    ASSERT_EQ(db.open(), 0);
+    auto all = summaryCases();
+    insertCases(db, all);
+    // Sensor 2 holds the table's last row: its delete moves the end the next insert must follow.
+    ASSERT_EQ(db.insert(rowRecord(2, all.back().c.to, 3)), 0);
+    all.back().c.rows.push_back({all.back().c.to, 3});
+    long long removed = 0;
+    ASSERT_EQ(db.deleteSensor("2", &removed), 0);
+    EXPECT_EQ(removed, static_cast<long long>(all.back().c.rows.size()));
+    EXPECT_TRUE(db.summariesComplete());
+    talvex::testing::RawDb raw(path);
+    EXPECT_EQ(raw.number("select count(*) from SensorMinutes where SensorId = '2'") +
+                  raw.number("select count(*) from SensorHours where SensorId = '2'"),
+              0);
+    TrendRequest r;
+    r.sensor = 2;
+    const TrendResult gone = readTrend(path, r);
+    EXPECT_TRUE(gone.ok && gone.columns.empty()) << gone.error;
+    all.back().c.rows.clear();
+    for (std::uint32_t s = 0; s < 3 * 3600; s += 600) {
+        all.back().c.rows.push_back({all.back().c.from + s, double(s)});
+        ASSERT_EQ(db.insert(rowRecord(2, all.back().c.from + s, double(s))), 0);
+    }
+    EXPECT_TRUE(db.summariesComplete());
+    expectBruteForce(path, all, "after the program's delete");
+
+    // Another program deletes rows in the middle: the next start sees the summaries count rows that
+    // are gone and builds them again.
+    const std::uint32_t cutFrom = all[0].c.from + 30000, cutTo = all[0].c.from + 50000;
+    raw.exec("delete from SensorData where SensorId = '10' and Timestamp between '" +
+             formatCivilSeconds(cutFrom) + "' and '" + formatCivilSeconds(cutTo) + "'");
+    std::erase_if(all[0].c.rows, [&](const Row& row) { return row.first >= cutFrom && row.first <= cutTo; });
+    {
+        BackgroundIndexBuild build;
+        build.start(path);
+        ASSERT_TRUE(build.wait());
+    }
+    EXPECT_TRUE(db.summariesComplete());
+    expectBruteForce(path, all, "rebuilt after another program's delete");
 }
 
 }  // namespace

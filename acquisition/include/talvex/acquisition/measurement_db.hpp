@@ -73,6 +73,14 @@ class MeasurementDb {
     // The (SensorId, Timestamp) index of the trends, added and built alongside.
     bool hasTimeIndex();
     int buildIndex();
+    // The trends' per-minute and per-hour summaries (trend.hpp): inserts and deleteSensor keep them
+    // with the rows in the same transaction; rows written before they came (or by another program)
+    // are summarised by buildSummaries(), which a start runs in the background after the indexes.
+    // It first checks that they still count the rows they cover (another program's delete starts
+    // them over), then goes forward in turns of rowsPerTurn rows, each a transaction of its own.
+    // Complete: they cover every row, so a trend may read them.
+    bool summariesComplete();
+    int buildSummaries(long long rowsPerTurn = 100000);
     // Tables with more rows than this (by their highest row id) are not indexed inside open().
     void setInlineIndexRows(long long rows) { inlineIndexRows_ = rows; }
     // Makes a running statement of this connection (another thread's buildIndex) stop, and a build
@@ -103,9 +111,10 @@ class MeasurementDb {
     unsigned long long fileDev_ = 0, fileIno_ = 0;
 };
 
-// Builds the SensorId index of a database file on a thread of its own; the poller's inserts wait for
-// it instead of failing on the busy time-out. cancel() (or the destructor) stops it; an index not
-// finished is built at the next start.
+// Builds the indexes and then the trend summaries of a database file on a thread of its own; the
+// poller's inserts wait for each turn instead of failing on the busy time-out. cancel() (or the
+// destructor) stops it; what is not finished is built at the next start (the summaries from where
+// they stopped).
 class BackgroundIndexBuild {
   public:
     BackgroundIndexBuild() = default;

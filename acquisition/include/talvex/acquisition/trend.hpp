@@ -48,6 +48,10 @@ class TrendDecimator {
     TrendDecimator(std::uint32_t from, std::uint32_t to, int columns);
     // Rows outside the period are ignored.
     void add(std::uint32_t time, double value);
+    // A summary of rows (count, min, max, first and last with their times) that all lie in one
+    // column of the period, and at other times than the rows added to it before.
+    void addSummary(const TrendColumn& part);
+    std::size_t columnOf(std::uint32_t time) const;
     const std::vector<TrendColumn>& columns() const { return columns_; }
 
   private:
@@ -87,6 +91,11 @@ struct TrendResult {
 
 // Reads the sensor's rows of SensorData in one pass and decimates them. A sensor without rows (or a
 // file without the table) gives ok with no columns.
+//
+// With the per-hour and per-minute summaries complete (MeasurementDb::summariesComplete) the rows are
+// not read one by one: an hour whose rows all fall in one column is taken from its summary, an hour
+// cut by a column's edge from its minutes, and only a minute cut by an edge from its rows. The
+// columns are the ones the rows give, to the last first and last time.
 TrendResult readTrend(const std::string& databasePath, const TrendRequest& request);
 
 // Several sensors over one period: with an open end, their joint stored period (the earliest first
