@@ -1,6 +1,8 @@
 // talvex-cli trend: a period of one quantity of the stored measurements, cut into columns and summed
 // up per column (count, min, max, first, last), for reports and for checking what a trend view
-// draws. Reads SensorData of the data directory's SensorDB.db; data on stdout, messages on stderr.
+// draws. Reads SensorData of the data directory's SensorDB.db, or with --from-db what a gateway shipped
+// into the central PostgreSQL store (the same columns, made by the server); data on stdout, messages
+// on stderr.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,9 +10,13 @@
 #include "cli_text.hpp"
 #include "command.hpp"
 #include "command_start.hpp"
+#include "forward_options.hpp"
 #include "talvex/acquisition/measurement_db.hpp"
 #include "talvex/acquisition/trend.hpp"
+#include "talvex/alarm_threshold_config.hpp"
 #include "talvex/app_paths.hpp"
+#include "talvex/channel_store.hpp"
+#include "talvex/fleet/central_trend.hpp"
 #include "talvex/json.hpp"
 #include "talvex/language.hpp"
 #include "trend_png.hpp"
@@ -35,6 +41,34 @@ std::string number(double v) {
     return trendNumber(v);
 }
 
+// The thresholds the window draws are the alarm monitor's in force: Talvex's own per channel from
+// Config.ini, else the sensor's own (its registers, read while a window polls it). Offline only the
+// first are known: each sensor gets those of the channel that polls it, an enabled channel's before a
+// disabled one's, as the monitor is given them.
+std::map<int, AlarmThresholds> configuredThresholds(const std::filesystem::path& configFile) {
+    std::map<int, AlarmThresholds> out;
+    // A data directory without Config.ini has no thresholds; loading would make one.
+    if (std::error_code ec; !std::filesystem::is_regular_file(configFile, ec)) return out;
+    ChannelStore channels;
+    channels.setSink({[](MessageKind, std::string_view text) {
+                          std::fprintf(stderr, "%s: %.*s\n", kName, int(text.size()), text.data());
+                      },
+                      [](std::string_view) {}});
+    channels.LoadChannelStore(configFile);
+    const std::map<int, ChannelThresholds> byChannel = loadChannelThresholds(configFile);
+    for (const bool enabledPass : {false, true})
+        for (int n = 1; n <= kChannelCount; ++n) {
+            const ChannelEntry e = session().enumUintEN.get(n);
+            if (e.sensorId == 0 || (e.enabled == 1) != enabledPass) continue;
+            const auto found = byChannel.find(n);
+            out[e.sensorId] =
+                found == byChannel.end()
+                    ? AlarmThresholds{}
+                    : AlarmThresholds{found->second.hydrogen, found->second.rate, found->second.temperature};
+        }
+    return out;
+}
+
 int runTrend(const std::vector<std::string>& words) {
     int exitCode = 0;
     const auto args = startCommand(kName, words,
@@ -47,6 +81,8 @@ int runTrend(const std::vector<std::string>& words) {
                                      {"png"},
                                      {"width"},
                                      {"height"},
+                                     {"from-db"},
+                                     {"gateway"},
                                      kJsonOption,
                                      kDataDirOption}},
                                    exitCode);
@@ -94,12 +130,28 @@ int runTrend(const std::vector<std::string>& words) {
                         kExitUsage);
         side[i] = *n;
     }
+    const bool central = args->has("from-db");
+    fleet::ForwarderOptions store;  // the connection string and the gateway whose rows are read
+    if (central && !forwardOptionsFrom(*args, "from-db", store, error)) return fail(kName, error, kExitUsage);
+    if (!central && args->has("gateway"))
+        return fail(kName, GetText("IDS_Cli_Trend_GatewayWithoutDb"), kExitUsage);
     if (!openDataDir(kName, *args, exitCode)) return exitCode;
 
     const std::string path = databasePath(appPaths().dataDir.string());
-    if (std::error_code ec; !std::filesystem::is_regular_file(path, ec))
+    fleet::PgConnection pg;
+    if (central) {
+        if (!pg.connect(store.conninfo))
+            return fail(kName, GetTextWith("IDS_Cli_Trend_CentralFailed", {pg.error()}), kExitFailure);
+    } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
         return fail(kName, cliText("IDS_Cli_NoDatabase", {kDatabaseFileName, appPaths().dataDir.string()}),
                     kExitFailure);
+    }
+    const auto readOne = [&](const TrendRequest& r) {
+        return central ? fleet::readCentralTrend(pg, store.gateway, r) : readTrend(path, r);
+    };
+    const auto readSet = [&](const TrendSetRequest& r) {
+        return central ? fleet::readCentralTrendSet(pg, store.gateway, r) : readTrendSet(path, r);
+    };
     if (png) {
         // The window's view: the sensors over their joint period, a column per pixel.
         TrendSetRequest set;
@@ -108,12 +160,14 @@ int runTrend(const std::vector<std::string>& words) {
         set.from = request.from;
         set.to = request.to;
         set.columns = trendPngColumns(int(side[0]));
-        const TrendSet read = readTrendSet(path, set);
+        const TrendSet read = readSet(set);
         if (!read.ok) return fail(kName, read.error, kExitFailure);
         std::uint64_t found = 0;
         for (const TrendResult& r : read.results) found += r.rows;
         if (found == 0) return fail(kName, GetText("IDS_Cli_Trend_NoRows"), kExitFailure);
-        if (!writeTrendPng(*args->value("png"), int(side[0]), int(side[1]), *quantity, ids, read, error))
+        const auto thresholds = configuredThresholds(appPaths().configFile());
+        if (!writeTrendPng(*args->value("png"), int(side[0]), int(side[1]), *quantity, ids, read, thresholds,
+                           error))
             return fail(kName, cliText("IDS_Cli_Trend_PngFailed", {error}), kExitFailure);
         return kExitOk;
     }
@@ -126,7 +180,7 @@ int runTrend(const std::vector<std::string>& words) {
     bool firstSensor = true;
     for (const int id : ids) {
         request.sensor = id;
-        const TrendResult r = readTrend(path, request);
+        const TrendResult r = readOne(request);
         if (!r.ok) {
             if (json) std::printf("]\n");
             return fail(kName, r.error, kExitFailure);
@@ -167,8 +221,8 @@ int runTrend(const std::vector<std::string>& words) {
 const CommandRegistrar reg{
     {kName,
      "trend --id LIST --quantity h2-oil|h2-gas|temp|roc|pressure|moisture [--from TIME] [--to TIME] "
-     "[--columns N] [--csv | --json | --png FILE [--width W] [--height H]] [--data-dir DIR]   a period of "
-     "stored measurements in columns, or drawn as the trend window draws it",
+     "[--columns N] [--csv | --json | --png FILE [--width W] [--height H]] [--from-db URL [--gateway NAME]] "
+     "[--data-dir DIR]   a period of stored measurements in columns, or drawn as the trend window draws it",
      runTrend}};
 
 }  // namespace

@@ -227,7 +227,11 @@ const std::map<std::string, Help, std::less<>>& helps() {
            "--columns N\tcolumns the period is cut into", "--csv\tas CSV", "json",
            "--png FILE\tdraw the period as the trend window draws it, into a PNG file",
            "--width W\tthe picture's width in pixels (with --png)",
-           "--height H\tits height in pixels (with --png)", "data-dir"},
+           "--height H\tits height in pixels (with --png)",
+           "--from-db URL\tread what the gateway shipped into the central PostgreSQL store instead of "
+           "SensorDB.db (a libpq connection string without a password)",
+           "--gateway NAME\tthe gateway whose records are read (with --from-db; default: this host's name)",
+           "data-dir"},
           {},
           "talvex-cli trend --id 1 --quantity temp --from 2026-12-01 --columns 31 --data-dir ./demo"}},
         {"write",

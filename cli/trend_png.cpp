@@ -14,7 +14,8 @@ int trendPngColumns(int width) {
 }
 
 bool writeTrendPng(const std::string& path, int width, int height, acquisition::TrendQuantity quantity,
-                   const std::vector<int>& sensors, const acquisition::TrendSet& set, std::string& error) {
+                   const std::vector<int>& sensors, const acquisition::TrendSet& set,
+                   const std::map<int, acquisition::AlarmThresholds>& thresholds, std::string& error) {
     // Text needs a GUI application; on a server without a display the offscreen platform draws it.
     // It lives only while drawing: one left for the exit handlers would end after Qt's own statics.
     std::unique_ptr<QGuiApplication> app;
@@ -35,6 +36,10 @@ bool writeTrendPng(const std::string& path, int width, int height, acquisition::
         s.columns = set.results[i].columns;
         scene.series.push_back(std::move(s));
     }
+    scene.thresholds = ui::trendThresholds(quantity, sensors, [&](int sensor) {
+        const auto found = thresholds.find(sensor);
+        return found == thresholds.end() ? acquisition::AlarmThresholds{} : found->second;
+    });
     ui::labelTrendScene(scene, quantity, Language::English);
     QImage image(width, height, QImage::Format_RGB32);
     {

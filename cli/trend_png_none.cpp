@@ -8,7 +8,8 @@ int trendPngColumns(int width) {
 }
 
 bool writeTrendPng(const std::string&, int, int, acquisition::TrendQuantity, const std::vector<int>&,
-                   const acquisition::TrendSet&, std::string& error) {
+                   const acquisition::TrendSet&, const std::map<int, acquisition::AlarmThresholds>&,
+                   std::string& error) {
     error = "this talvex-cli was built without the widget layers (TALVEX_BUILD_GUI=OFF)";
     return false;
 }

@@ -12,6 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#if TALVEX_CLI_HAS_WIDGETS
+#include <QImage>
+#endif
+
 #include "talvex/acquisition/measurement.hpp"
 #include "talvex/acquisition/measurement_db.hpp"
 #include "talvex/acquisition/trend.hpp"
@@ -226,6 +230,56 @@ TEST_F(TrendDb, PngOfTheJointPeriod) {
     const auto none = trend("--id 1 --quantity h2-oil --from 2027-01-01 --png " + dir_.file("none.png"));
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("none.png")));
+}
+
+// --png draws the alarm thresholds the window would: offline, Talvex's own per channel from
+// Config.ini, for the sensor the channel polls. The line is where the threshold's value is, and only
+// the quantities with thresholds get one.
+TEST_F(TrendDb, PngDrawsTheConfiguredThresholdAsALine) {
+#if !TALVEX_CLI_HAS_WIDGETS
+    GTEST_SKIP() << "a talvex-cli without the widget layers draws nothing";
+#else
+    const auto draw = [&](const std::string& name, const std::string& quantity, const char* thresholds) {
+        const std::string config = dir_.file("Config.ini");
+        std::filesystem::remove(config);
+        if (thresholds)
+            std::ofstream(config, std::ios::binary)
+                << "[Network1]\r\nNode1=1,5,1\r\n[AlarmThresholds]\r\nChannel1=" << thresholds << "\r\n";
+        const std::string png = dir_.file(name);
+        const auto r = trend("--id 1 --quantity " + quantity + " --png " + png + " --width 640 --height 320");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        QImage image(QString::fromStdString(png));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    // The rows where more than a third of the width changed against the image without thresholds
+    // (the line is dashed).
+    const auto lineRows = [](const QImage& a, const QImage& b) {
+        std::vector<int> rows;
+        for (int y = 0; y < a.height(); ++y) {
+            int changed = 0;
+            for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+            if (changed > a.width() / 3) rows.push_back(y);
+        }
+        return rows;
+    };
+    // Sensor 1's hydrogen runs from 100 to 700: both thresholds lie inside the drawn range.
+    const QImage none = draw("none.png", "h2-oil", nullptr);
+    const QImage low = draw("low.png", "h2-oil", "200,,");
+    const QImage high = draw("high.png", "h2-oil", "600,,40");
+    ASSERT_EQ(none.size(), QSize(640, 320));
+    const auto lowRows = lineRows(low, none), highRows = lineRows(high, none);
+    ASSERT_FALSE(lowRows.empty());
+    ASSERT_FALSE(highRows.empty());
+    EXPECT_LE(lowRows.back() - lowRows.front(), 3) << "one thin line";
+    EXPECT_LT(highRows.back(), lowRows.front()) << "the higher threshold is drawn higher";
+    // Between the two lines nothing else changed (the label sits just above its line): the curve was
+    // drawn as before.
+    for (int y = highRows.back() + 3; y < lowRows.front() - 20; ++y)
+        for (int x = 0; x < none.width(); ++x) ASSERT_EQ(low.pixel(x, y), none.pixel(x, y)) << x << "," << y;
+    // No threshold for the pressure: the same picture with and without the file.
+    EXPECT_EQ(draw("p1.png", "pressure", nullptr), draw("p2.png", "pressure", "600,,40"));
+#endif
 }
 
 TEST_F(TrendDb, RefusalsAndEmptyPeriods) {

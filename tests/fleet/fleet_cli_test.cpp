@@ -124,6 +124,77 @@ TEST_F(FleetCli, StatusListsEveryGatewaysSensors) {
     EXPECT_EQ(runProgram(TALVEX_CLI, {"fleet", "--from", server.conninfo(), "state"}).exitCode, 2);
 }
 
+// trend --from-db reads back what a gateway shipped, decimated by the server: the same CSV, JSON and
+// picture as the local file gives, over a spike, a gap, two sensors of different intervals and the
+// hour repeated when summer time ends (both passes kept, with their own instants).
+TEST_F(FleetCli, TrendFromTheStoreIsTheLocalTrend) {
+    {
+        testing::RawDb db(dbPath());
+        db.exec(acquisition::kCreateTableSql);
+        db.exec("begin");
+        const std::uint32_t start = *acquisition::civilSeconds("2026-10-24 22:00:00");
+        const auto row = [&](int sensor, std::uint32_t local, const std::string& h2) {
+            db.exec("insert into SensorData values('" + std::to_string(sensor) + "', '" +
+                    acquisition::formatCivilSeconds(start + local) + "', '" + h2 +
+                    "', '5', '40.5', '2', '0.0', '12.5', 'A0')");
+        };
+        // Eight hours of wall clock, nine of real time: 02:00..02:59 comes twice.
+        for (std::uint32_t s = 0; s < 9 * 3600; s += 30) {
+            const std::uint32_t local = s < 5 * 3600 ? s : s - 3600;
+            if (s >= 6 * 3600 && s < 6 * 3600 + 1800) continue;  // half an hour without records
+            row(1, local, s == 4 * 3600 + 1230 ? "950" : std::to_string(100 + (s / 30) % 17) + ".5");
+            if (s % 420 == 0) row(2, local, std::to_string(s % 1000));
+        }
+        db.exec("commit");
+    }
+    ::setenv("TZ", "Europe/Berlin", 1);
+    const auto shipped = forward(server.conninfo(), {"--once"});
+    ::unsetenv("TZ");
+    ASSERT_EQ(shipped.exitCode, 0) << shipped.err;
+    EXPECT_EQ(centralCount(), testing::RawDb(dbPath()).number("select count(*) from SensorData"));
+
+    const auto trend = [&](const std::string& args, bool fromDb) {
+        std::vector<std::string> words = testing::words("trend --data-dir " + dir.path() + " " + args);
+        if (fromDb) words.insert(words.end(), {"--from-db", server.conninfo(), "--gateway", "gw1"});
+        return runProgram(TALVEX_CLI, words);
+    };
+    for (const std::string args :
+         {"--id 1-2 --quantity h2-oil", "--id 1-2 --quantity h2-oil --columns 7",
+          "--id 1 --quantity h2-oil --columns 1000", "--id 1-2 --quantity temp --columns 3 --json",
+          "--id 1-2 --quantity h2-oil --from 2026-10-25T01:50:00 --to 2026-10-25T03:10:00 --columns 40",
+          "--id 2 --quantity h2-oil --from 2026-10-25 --columns 13 --json"}) {
+        const auto local = trend(args, false), central = trend(args, true);
+        ASSERT_EQ(local.exitCode, 0) << args << "\n" << local.err;
+        ASSERT_EQ(central.exitCode, 0) << args << "\n" << central.err;
+        EXPECT_EQ(central.out, local.out) << args;
+        EXPECT_GT(local.out.size(), 100u) << args;
+    }
+    // The spike is in its column, read from the store.
+    EXPECT_NE(trend("--id 1 --quantity h2-oil --columns 5", true).out.find(",950,"), std::string::npos);
+#if TALVEX_CLI_HAS_WIDGETS
+    const std::string a = dir.file("local.png"), b = dir.file("central.png");
+    ASSERT_EQ(trend("--id 1-2 --quantity h2-oil --png " + a, false).exitCode, 0);
+    ASSERT_EQ(trend("--id 1-2 --quantity h2-oil --png " + b, true).exitCode, 0);
+    EXPECT_EQ(testing::readBytes(a), testing::readBytes(b)) << "the same picture";
+#endif
+    // A sensor the gateway never shipped, another gateway, a store that cannot be reached.
+    EXPECT_EQ(trend("--id 9 --quantity h2-oil", true).exitCode, 1);
+    const auto other =
+        runProgram(TALVEX_CLI, {"trend", "--id", "1", "--quantity", "h2-oil", "--from-db", server.conninfo(),
+                                "--gateway", "gw2", "--data-dir", dir.path()});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.out, "sensor,start,end,count,min,max,first,last\n");
+    const auto refused = trend("--id 1 --quantity h2-oil --gateway gw1", false);
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    const auto password = runProgram(TALVEX_CLI, {"trend", "--id", "1", "--quantity", "h2-oil", "--from-db",
+                                                  "host=/nowhere password=secret", "--data-dir", dir.path()});
+    EXPECT_EQ(password.exitCode, 2) << password.err;
+    const auto away = runProgram(TALVEX_CLI, {"trend", "--id", "1", "--quantity", "h2-oil", "--from-db",
+                                              "host=/nowhere dbname=talvex", "--data-dir", dir.path()});
+    EXPECT_EQ(away.exitCode, 1) << away.err;
+    EXPECT_NE(away.err.find("talvex-cli trend: "), std::string::npos) << away.err;
+}
+
 TEST_F(FleetCli, PollingGoesOnWhileTheStoreIsAwayAndEveryRecordArrivesOnce) {
     sim::BusOptions o;
     o.sensors.clear();

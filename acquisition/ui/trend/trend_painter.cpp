@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "talvex/ui/logic/trend_viewport.hpp"
 
@@ -38,6 +39,24 @@ QColor trendSeriesColour(int index) {
         QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44), QColor(255, 127, 14),
         QColor(148, 103, 189), QColor(23, 190, 207), QColor(140, 86, 75), QColor(227, 119, 194)};
     return colours[static_cast<std::size_t>(index) % colours.size()];
+}
+
+std::vector<TrendThreshold> trendThresholds(acquisition::TrendQuantity quantity,
+                                            const std::vector<int>& sensors,
+                                            const std::function<acquisition::AlarmThresholds(int)>& source) {
+    using acquisition::TrendQuantity;
+    std::vector<TrendThreshold> out;
+    if (!source) return out;
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        const acquisition::AlarmThresholds t = source(sensors[i]);
+        std::optional<double> value;
+        if (quantity == TrendQuantity::H2InOil) value = t.hydrogen;
+        if (quantity == TrendQuantity::DailyRate) value = t.rate;
+        if (quantity == TrendQuantity::Temperature) value = t.temperature;
+        if (!value) continue;
+        out.push_back({sensors[i], QString(), *value, trendSeriesColour(int(i)).darker(130)});
+    }
+    return out;
 }
 
 QRectF trendPlotArea(const QRectF& whole) {

@@ -146,18 +146,7 @@ bool TrendWindow::reading() const {
 }
 
 std::vector<TrendThreshold> TrendWindow::thresholdsFor(const std::vector<int>& sensors) const {
-    std::vector<TrendThreshold> out;
-    if (!thresholds_) return out;
-    for (std::size_t i = 0; i < sensors.size(); ++i) {
-        const acquisition::AlarmThresholds t = thresholds_(sensors[i]);
-        std::optional<double> value;
-        if (quantity_ == TrendQuantity::H2InOil) value = t.hydrogen;
-        if (quantity_ == TrendQuantity::DailyRate) value = t.rate;
-        if (quantity_ == TrendQuantity::Temperature) value = t.temperature;
-        if (!value) continue;
-        out.push_back({sensors[i], QString(), *value, trendSeriesColour(int(i)).darker(130)});
-    }
-    return out;
+    return trendThresholds(quantity_, sensors, thresholds_);
 }
 
 void TrendWindow::showSensors(const QString& ids, TrendQuantity quantity) {

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
+#include "talvex/acquisition/alarm_engine.hpp"
 #include "talvex/acquisition/trend.hpp"
 #include "talvex/language.hpp"
 
@@ -45,6 +47,12 @@ void labelTrendScene(TrendScene& scene, acquisition::TrendQuantity quantity, Lan
 
 // The colour of the i-th sensor of a view (distinct for all eight).
 QColor trendSeriesColour(int index);
+// The threshold lines of the sensors (in view order) for a quantity that has alarm thresholds
+// (hydrogen in oil, daily rate, temperature): one per sensor whose source knows one, in a darker
+// shade of its curve's colour. Labels come with labelTrendScene.
+std::vector<TrendThreshold> trendThresholds(acquisition::TrendQuantity quantity,
+                                            const std::vector<int>& sensors,
+                                            const std::function<acquisition::AlarmThresholds(int)>& source);
 // Where the curves go inside a painted rectangle (axes and legend take the rest).
 QRectF trendPlotArea(const QRectF& whole);
 void paintTrend(QPainter& painter, const QRectF& whole, const TrendScene& scene);
