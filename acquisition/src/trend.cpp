@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "talvex/acquisition/measurement_db.hpp"
 #include "trend_summary.hpp"
@@ -164,6 +165,143 @@ bool hasTimeIndex(sqlite3* db) {
     return sqlite3_step(st.handle) == SQLITE_ROW;
 }
 
+// The summaries' share of a sensor's columns: every hour and minute whose rows all fall in one column
+// goes into the decimator whole (the bucket lies in the column, or at least its first and last times
+// do, and so every row between them); the minutes a column's edge cuts are listed in `cut` (their
+// first seconds, in time order) for their rows to be read. False when SQLite failed.
+bool addSummaries(sqlite3* db, const std::string& id, const std::string& column, TrendDecimator& decimator,
+                  std::uint64_t& rows, std::vector<std::uint32_t>& cut) {
+    const std::uint32_t from = decimator.columns().front().start, to = decimator.columns().back().end - 1;
+    const auto taken = [&](const TrendColumn& part, std::uint32_t bucketFrom, std::uint32_t bucketTo) {
+        const auto inOne = [&](std::uint32_t a, std::uint32_t b) {
+            return a >= from && b <= to && decimator.columnOf(a) == decimator.columnOf(b);
+        };
+        if (part.count && !inOne(bucketFrom, bucketTo) && !inOne(part.firstTime, part.lastTime)) return false;
+        decimator.addSummary(part);
+        rows += part.count;
+        return true;
+    };
+    const std::string cells = column + "_n, " + column + "_min, " + column + "_max, " + column + "_first, " +
+                              column + "_last, " + column + "_ft, " + column + "_lt";
+    Stmt hours, minutes;
+    for (auto [table, st] :
+         {std::pair{summary::kHourTable, &hours}, std::pair{summary::kMinuteTable, &minutes}})
+        if (sqlite3_prepare_v2(db,
+                               ("select Bucket, " + cells + " from " + table +
+                                " where SensorId = ?1 and Bucket between ?2 and ?3 order by Bucket")
+                                   .c_str(),
+                               -1, &st->handle, nullptr) != SQLITE_OK)
+            return false;
+    const auto part = [](sqlite3_stmt* st) {
+        TrendColumn p;
+        p.count = static_cast<std::uint64_t>(sqlite3_column_int64(st, 1));
+        p.min = sqlite3_column_double(st, 2);
+        p.max = sqlite3_column_double(st, 3);
+        p.first = sqlite3_column_double(st, 4);
+        p.last = sqlite3_column_double(st, 5);
+        p.firstTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 6));
+        p.lastTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 7));
+        return p;
+    };
+    sqlite3_bind_text(hours.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(hours.handle, 2, from / summary::kHour);
+    sqlite3_bind_int64(hours.handle, 3, to / summary::kHour);
+    sqlite3_bind_text(minutes.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(hours.handle)) == SQLITE_ROW) {
+        const auto hour = static_cast<std::uint32_t>(sqlite3_column_int64(hours.handle, 0));
+        if (taken(part(hours.handle), hour * summary::kHour, hour * summary::kHour + summary::kHour - 1))
+            continue;
+        sqlite3_reset(minutes.handle);
+        sqlite3_bind_int64(minutes.handle, 2, std::int64_t(hour) * 60);
+        sqlite3_bind_int64(minutes.handle, 3, std::int64_t(hour) * 60 + 59);
+        int mrc;
+        while ((mrc = sqlite3_step(minutes.handle)) == SQLITE_ROW) {
+            const auto minute =
+                static_cast<std::uint32_t>(sqlite3_column_int64(minutes.handle, 0)) * summary::kMinute;
+            if (!taken(part(minutes.handle), minute, minute + summary::kMinute - 1)) cut.push_back(minute);
+        }
+        if (mrc != SQLITE_DONE) return false;
+    }
+    return rc == SQLITE_DONE;
+}
+
+// readTrendSet with complete summaries: the minutes the column edges cut are the same for every
+// sensor, and the sensors' rows of one minute lie side by side in the table (the poller writes them
+// in turn), so each such minute is read once for all of them instead of once per sensor. nullopt:
+// no complete summaries or no time index, the sensors are read one by one.
+std::optional<bool> readSetFromSummaries(const std::string& path, const TrendSetRequest& request,
+                                         TrendSet& out) {
+    if (request.sensors.empty()) return std::nullopt;
+    Db db;
+    if (sqlite3_open_v2(path.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_busy_timeout(db.handle, 5000);
+    sqlite3_exec(db.handle, "BEGIN;", nullptr, nullptr, nullptr);  // one snapshot, as in readTrend
+    if (request.cancel)
+        sqlite3_progress_handler(db.handle, 4000, checkCancel,
+                                 const_cast<void*>(static_cast<const void*>(request.cancel)));
+    if (!hasTimeIndex(db.handle) || !summariesComplete(db.handle)) return std::nullopt;
+    const auto failed = [&] {
+        out.cancelled = request.cancel && request.cancel->load();
+        out.error = out.cancelled ? "cancelled" : std::string(sqlite3_errmsg(db.handle)) + ": " + path;
+        return false;
+    };
+    const std::string column(kFieldNames[static_cast<std::size_t>(trendField(request.quantity))]);
+    const std::size_t n = request.sensors.size();
+    std::vector<std::string> ids;
+    std::vector<TrendDecimator> decimators;
+    std::vector<TrendResult> results(n);
+    std::map<std::uint32_t, std::vector<std::size_t>> cut;  // a minute's first second -> its sensors
+    for (std::size_t i = 0; i < n; ++i) {
+        ids.push_back(std::to_string(request.sensors[i]));  // SensorId is stored as text
+        decimators.emplace_back(out.from, out.to, request.columns);
+        std::vector<std::uint32_t> minutes;
+        if (!addSummaries(db.handle, ids[i], column, decimators[i], results[i].rows, minutes))
+            return failed();
+        for (const std::uint32_t m : minutes) cut[m].push_back(i);
+    }
+    std::string sql = "select SensorId, Timestamp, " + column + " from SensorData where SensorId in (";
+    for (std::size_t i = 0; i < n; ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 3);
+    sql += ") and Timestamp >= ?1 and Timestamp <= ?2";
+    Stmt st;
+    if (sqlite3_prepare_v2(db.handle, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) return failed();
+    for (std::size_t i = 0; i < n; ++i)
+        sqlite3_bind_text(st.handle, int(i) + 3, ids[i].c_str(), -1, SQLITE_TRANSIENT);
+    for (const auto& [minute, sensors] : cut) {
+        const std::uint32_t lo = std::max(minute, out.from),
+                            hi = std::min(minute + summary::kMinute - 1, out.to);
+        sqlite3_reset(st.handle);
+        sqlite3_bind_text(st.handle, 1, formatCivilSeconds(lo).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.handle, 2, formatCivilSeconds(hi).c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+            const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
+            const auto* t = sqlite3_column_text(st.handle, 1);
+            if (!id || !t) continue;
+            const std::uint32_t time = civilSeconds(reinterpret_cast<const char*>(t)).value_or(0);
+            const auto value = number(sqlite3_column_text(st.handle, 2));
+            if (time == 0 || !value || time < lo || time > hi) continue;
+            // Only the sensors whose edge cuts this minute: the others have it from the summaries.
+            for (const std::size_t i : sensors)
+                if (ids[i] == id) {
+                    ++results[i].rows;
+                    decimators[i].add(time, *value);
+                }
+        }
+        if (rc != SQLITE_DONE) return failed();
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        results[i].ok = true;
+        results[i].from = out.from;
+        results[i].to = out.to;
+        results[i].columns = decimators[i].columns();
+    }
+    out.results = std::move(results);
+    out.ok = true;
+    return true;
+}
+
 }  // namespace
 
 TrendResult readTrend(const std::string& databasePath, const TrendRequest& request) {
@@ -242,9 +380,12 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
         bool found = false;
         if (indexed) {
             Stmt st;
-            if (sqlite3_prepare_v2(
-                    db.handle, "select min(Timestamp), max(Timestamp) from SensorData where SensorId = ?1",
-                    -1, &st.handle, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(db.handle,
+                                   // Two subqueries: SQLite seeks an index's end only for a lone min() or
+                                   // max(); both in one select would walk every entry of the sensor.
+                                   "select (select min(Timestamp) from SensorData where SensorId = ?1), "
+                                   "(select max(Timestamp) from SensorData where SensorId = ?1)",
+                                   -1, &st.handle, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(st.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
                 if (sqlite3_step(st.handle) == SQLITE_ROW) {
                     if (sqlite3_column_type(st.handle, 0) == SQLITE_NULL) return empty();
@@ -280,71 +421,15 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
     out.to = request.to.value_or(hi);
     TrendDecimator decimator(out.from, out.to, request.columns);
     if (indexed && summariesComplete(db.handle)) {
-        const auto addRow = [&](std::uint32_t t, double v) {
-            ++out.rows;
-            decimator.add(t, v);
-        };
-        // A bucket is taken whole when its rows all fall in one column of the period: the bucket
-        // lies in it, or at least its first and last times do (so does every row between them).
-        const auto taken = [&](const TrendColumn& part, std::uint32_t bucketFrom, std::uint32_t bucketTo) {
-            const auto inOne = [&](std::uint32_t a, std::uint32_t b) {
-                return a >= out.from && b <= out.to && decimator.columnOf(a) == decimator.columnOf(b);
-            };
-            if (part.count && !inOne(bucketFrom, bucketTo) && !inOne(part.firstTime, part.lastTime))
-                return false;
-            decimator.addSummary(part);
-            out.rows += part.count;
-            return true;
-        };
-        const std::string cells = column + "_n, " + column + "_min, " + column + "_max, " + column +
-                                  "_first, " + column + "_last, " + column + "_ft, " + column + "_lt";
-        Stmt hours, minutes;
-        if (sqlite3_prepare_v2(db.handle,
-                               ("select Bucket, " + cells + " from " + summary::kHourTable +
-                                " where SensorId = ?1 and Bucket between ?2 and ?3 order by Bucket")
-                                   .c_str(),
-                               -1, &hours.handle, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db.handle,
-                               ("select Bucket, " + cells + " from " + summary::kMinuteTable +
-                                " where SensorId = ?1 and Bucket between ?2 and ?3 order by Bucket")
-                                   .c_str(),
-                               -1, &minutes.handle, nullptr) != SQLITE_OK)
-            return failed();
-        const auto part = [](sqlite3_stmt* st) {
-            TrendColumn p;
-            p.count = static_cast<std::uint64_t>(sqlite3_column_int64(st, 1));
-            p.min = sqlite3_column_double(st, 2);
-            p.max = sqlite3_column_double(st, 3);
-            p.first = sqlite3_column_double(st, 4);
-            p.last = sqlite3_column_double(st, 5);
-            p.firstTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 6));
-            p.lastTime = static_cast<std::uint32_t>(sqlite3_column_int64(st, 7));
-            return p;
-        };
-        sqlite3_bind_text(hours.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(hours.handle, 2, out.from / summary::kHour);
-        sqlite3_bind_int64(hours.handle, 3, out.to / summary::kHour);
-        sqlite3_bind_text(minutes.handle, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        int rc;
-        while ((rc = sqlite3_step(hours.handle)) == SQLITE_ROW) {
-            const auto hour = static_cast<std::uint32_t>(sqlite3_column_int64(hours.handle, 0));
-            if (taken(part(hours.handle), hour * summary::kHour, hour * summary::kHour + summary::kHour - 1))
-                continue;
-            sqlite3_reset(minutes.handle);
-            sqlite3_bind_int64(minutes.handle, 2, std::int64_t(hour) * 60);
-            sqlite3_bind_int64(minutes.handle, 3, std::int64_t(hour) * 60 + 59);
-            int mrc;
-            while ((mrc = sqlite3_step(minutes.handle)) == SQLITE_ROW) {
-                const auto minute =
-                    static_cast<std::uint32_t>(sqlite3_column_int64(minutes.handle, 0)) * summary::kMinute;
-                if (taken(part(minutes.handle), minute, minute + summary::kMinute - 1)) continue;
-                if (!scan(std::max(minute, out.from), std::min(minute + summary::kMinute - 1, out.to),
-                          addRow))
-                    return failed();
-            }
-            if (mrc != SQLITE_DONE) return failed();
-        }
-        if (rc != SQLITE_DONE) return failed();
+        std::vector<std::uint32_t> cut;
+        if (!addSummaries(db.handle, id, column, decimator, out.rows, cut)) return failed();
+        for (const std::uint32_t minute : cut)
+            if (!scan(std::max(minute, out.from), std::min(minute + summary::kMinute - 1, out.to),
+                      [&](std::uint32_t t, double v) {
+                          ++out.rows;
+                          decimator.add(t, v);
+                      }))
+                return failed();
         out.ok = true;
         out.columns = decimator.columns();
         return out;
@@ -390,6 +475,7 @@ TrendSet readTrendSet(const std::string& databasePath, const TrendSetRequest& re
     out.stored = true;
     out.from = request.from.value_or(lo);
     out.to = std::max(out.from, request.to.value_or(hi));
+    if (readSetFromSummaries(databasePath, request, out)) return out;
     for (const int sensor : request.sensors) {
         TrendRequest r;
         r.sensor = sensor;

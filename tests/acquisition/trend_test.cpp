@@ -418,44 +418,61 @@ void insertCases(MeasurementDb& db, const std::vector<SummaryCase>& all) {
     for (const auto& [t, sensor, v] : pair) ASSERT_EQ(db.insert(rowRecord(sensor, t, v)), 0);
 }
 
-// Reads each case at its own width and at others, over its period and a period cut inside minutes,
-// and compares every column (to the times of first and last) with the brute force.
+// Every column of a read (to the times of first and last) against the brute force over the rows.
+void expectColumns(const TrendResult& got, const std::vector<Row>& rows, std::uint32_t from, std::uint32_t to,
+                   const std::string& where) {
+    ASSERT_TRUE(got.ok) << got.error;
+    const auto want = bruteForce(got.columns, rows);
+    std::uint64_t inside = 0;
+    for (const auto& [t, v] : rows) inside += t >= from && t <= to;
+    EXPECT_EQ(got.rows, inside) << where;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const TrendColumn &x = got.columns[i], &y = want[i];
+        ASSERT_EQ(x.count, y.count) << where << ", column " << i;
+        if (!y.count) continue;
+        ASSERT_EQ(
+            std::vector<double>({x.min, x.max, x.first, x.last, double(x.firstTime), double(x.lastTime)}),
+            std::vector<double>({y.min, y.max, y.first, y.last, double(y.firstTime), double(y.lastTime)}))
+            << where << ", column " << i;
+    }
+}
+
+// Reads each case at its own width and at others, over its period and a period cut inside minutes;
+// and the two interleaved sensors together through readTrendSet, which reads the minutes cut by the
+// column edges once for both (beside a sensor without rows).
 void expectBruteForce(const std::string& path, const std::vector<SummaryCase>& all, const std::string& when) {
     for (const SummaryCase& sc : all) {
         const Case& c = sc.c;
-        const std::uint32_t length = c.to - c.from;
-        struct Period {
-            std::uint32_t from, to;
-        };
-        std::vector<Period> periods{{c.from, c.to}};
-        if (length > 7200) periods.push_back({c.from + 1234, c.to - 4321});
-        for (const Period p : periods)
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> periods{{c.from, c.to}};
+        if (c.to - c.from > 7200) periods.push_back({c.from + 1234, c.to - 4321});
+        for (const auto& [from, to] : periods)
             for (const int columns : {c.columns, 1, 5, 97, 1000}) {
                 TrendRequest r;
                 r.sensor = sc.sensor;
-                r.from = p.from;
-                r.to = p.to;
+                r.from = from;
+                r.to = to;
                 r.columns = columns;
                 const TrendResult got = readTrend(path, r);
-                ASSERT_TRUE(got.ok) << got.error;
-                const auto want = bruteForce(got.columns, c.rows);
-                std::uint64_t rows = 0;
-                for (const auto& [t, v] : c.rows) rows += t >= p.from && t <= p.to;
-                const std::string where = when + ": " + c.what + ", " + std::to_string(columns) +
-                                          " columns from " + formatCivilSeconds(p.from);
-                EXPECT_EQ(got.rows, rows) << where;
-                ASSERT_EQ(got.columns.size(), std::size_t(columns)) << where;
-                for (std::size_t i = 0; i < want.size(); ++i) {
-                    const TrendColumn &x = got.columns[i], &y = want[i];
-                    ASSERT_EQ(x.count, y.count) << where << ", column " << i;
-                    if (!y.count) continue;
-                    ASSERT_EQ(std::vector<double>(
-                                  {x.min, x.max, x.first, x.last, double(x.firstTime), double(x.lastTime)}),
-                              std::vector<double>(
-                                  {y.min, y.max, y.first, y.last, double(y.firstTime), double(y.lastTime)}))
-                        << where << ", column " << i;
-                }
+                ASSERT_EQ(got.columns.size(), std::size_t(columns));
+                expectColumns(got, c.rows, from, to,
+                              when + ": " + c.what + ", " + std::to_string(columns) + " columns from " +
+                                  formatCivilSeconds(from));
             }
+    }
+    const Case &fast = all[all.size() - 2].c, &slow = all.back().c;
+    for (const int columns : {40, 1000, 7}) {
+        TrendSetRequest r;
+        r.sensors = {1, 2, 99};
+        r.from = fast.from + 1234;
+        r.to = fast.to - 4321;
+        r.columns = columns;
+        const TrendSet set = readTrendSet(path, r);
+        ASSERT_TRUE(set.ok) << set.error;
+        ASSERT_EQ(set.results.size(), 3u);
+        const std::string where = when + ", the pair together, " + std::to_string(columns) + " columns";
+        expectColumns(set.results[0], fast.rows, *r.from, *r.to, where + ", every 7 s");
+        expectColumns(set.results[1], slow.rows, *r.from, *r.to, where + ", every 90 s");
+        expectColumns(set.results[2], {}, *r.from, *r.to, where + ", no rows");
     }
 }
 
