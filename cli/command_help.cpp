@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "talvex/calibration/fitting/fitting_choice.hpp"
+#include "talvex/device/option_operations.hpp"
 #include "talvex/language.hpp"
 #include "talvex/production/import_record.hpp"
 #include "talvex/sensor_registers.hpp"
@@ -64,6 +65,20 @@ std::vector<std::string> importBlocks() {
         line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
         lines.push_back(line + englishText(b.captionKey) + " (commit code " + std::to_string(b.commitCode) +
                         ")");
+    }
+    return lines;
+}
+
+// The names --set takes beside the log line options prints for each.
+std::vector<std::string> optionNames() {
+    std::vector<std::string> lines{"NAME, its VALUEs and the log line that shows it (--json: \"settings\"):"};
+    for (const device::OptionEntry& e : device::optionEntries()) {
+        std::string line = "  " + std::string(e.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 23), ' ');
+        line += std::string(e.setWord) + "|" + e.clearWord;
+        line.resize(std::max<std::size_t>(line.size() + 1, 39), ' ');
+        const std::string log = englishText(e.setKey);
+        lines.push_back(line + log.substr(0, log.find(':')));
     }
     return lines;
 }
@@ -189,7 +204,12 @@ const std::map<std::string, Help, std::less<>>& helps() {
           {"Read-only: a second adapter on the line, or talvex-sim --tap PATH (docs/diagnostics.md)."},
           "talvex-cli listen --port /dev/ttyUSB1 --duration 10"}},
         {"options",
-         {{"port", "baud", "id", "json"}, {}, "talvex-cli options --port /dev/ttyUSB0 --id 1 --json"}},
+         {{"port", "baud", "id",
+           "--set NAME=VALUE\tsave this option as the optional-functions page saves it (each command "
+           "acknowledged, one repeat); more NAME=VALUE words may follow",
+           "dry-run", "json", "data-dir"},
+          optionNames(),
+          "talvex-cli options --port /dev/ttyUSB0 --id 1 --set pressure-chip=PR14 display=off"}},
         {"params", {{"port", "baud", "id", "json"}, {}, "talvex-cli params --port /dev/ttyUSB0 --id 1"}},
         {"poll",
          {{"port", "baud", "--ids LIST\tpoll these sensors (1-3,7) instead of Config.ini's enabled channels",

@@ -1,5 +1,7 @@
 #include "talvex/device/option_operations.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "talvex/device/messages.hpp"
@@ -10,31 +12,38 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One log line: the group's bit and the keys of its text when set and when clear.
-struct LogLine {
-    int group;
-    int bit;
-    const char* setKey;
-    const char* clearKey;
-};
-
 // In the order the page prints them.
-constexpr LogLine kLogLines[] = {
-    {1, 0, "IDS_Fun_Log_PressureOn", "IDS_Fun_Log_PressureOff"},
-    {1, 1, "IDS_Fun_Log_PressureChipPRCY", "IDS_Fun_Log_PressureChipPR14"},
-    {1, 2, "IDS_Fun_Log_PressureRange200k", "IDS_Fun_Log_PressureRange1M4"},
-    {1, 3, "IDS_Fun_Log_CompensationOn", "IDS_Fun_Log_CompensationOff"},
-    {2, 0, "IDS_Fun_Log_MoistureOn", "IDS_Fun_Log_MoistureOff"},
-    {2, 2, "IDS_Fun_Log_MoistureGas", "IDS_Fun_Log_MoistureOil"},
-    {2, 1, "IDS_Fun_Log_MoistureNot485", "IDS_Fun_Log_Moisture485"},
-    {3, 0, "IDS_Fun_Log_DisplayOn", "IDS_Fun_Log_DisplayOff"},
-    {3, 1, "IDS_Fun_Log_DisplayLcd", "IDS_Fun_Log_DisplayOled"},
-    {4, 0, "IDS_Fun_Log_Dac8568", "IDS_Fun_Log_Dac8562"},
-    {4, 1, "IDS_Fun_Log_FourChannels", "IDS_Fun_Log_OneChannel"},
-    {4, 3, "IDS_Fun_Log_FastPreheat", "IDS_Fun_Log_NormalPreheat"},
-    {4, 4, "IDS_Fun_Log_AD420", "IDS_Fun_Log_AD5420"},
-    {4, 2, "IDS_Fun_Log_Control7911", "IDS_Fun_Log_Control57911"},
+constexpr OptionEntry kOptionEntries[] = {
+    {"pressure", 1, 0, "on", "off", "IDS_Fun_Log_PressureOn", "IDS_Fun_Log_PressureOff"},
+    {"pressure-chip", 1, 1, "PRCY", "PR14", "IDS_Fun_Log_PressureChipPRCY", "IDS_Fun_Log_PressureChipPR14"},
+    {"pressure-range", 1, 2, "200kPa", "1.4MPa", "IDS_Fun_Log_PressureRange200k",
+     "IDS_Fun_Log_PressureRange1M4"},
+    {"compensation", 1, 3, "on", "off", "IDS_Fun_Log_CompensationOn", "IDS_Fun_Log_CompensationOff"},
+    {"moisture", 2, 0, "on", "off", "IDS_Fun_Log_MoistureOn", "IDS_Fun_Log_MoistureOff"},
+    {"moisture-phase", 2, 2, "gas", "oil", "IDS_Fun_Log_MoistureGas", "IDS_Fun_Log_MoistureOil"},
+    {"moisture-485", 2, 1, "hidden", "shown", "IDS_Fun_Log_MoistureNot485", "IDS_Fun_Log_Moisture485"},
+    {"display", 3, 0, "on", "off", "IDS_Fun_Log_DisplayOn", "IDS_Fun_Log_DisplayOff"},
+    {"display-type", 3, 1, "LCD", "OLED", "IDS_Fun_Log_DisplayLcd", "IDS_Fun_Log_DisplayOled"},
+    {"dac-chip", 4, 0, "8568", "8562", "IDS_Fun_Log_Dac8568", "IDS_Fun_Log_Dac8562"},
+    {"outputs", 4, 1, "4", "1", "IDS_Fun_Log_FourChannels", "IDS_Fun_Log_OneChannel"},
+    {"preheating", 4, 3, "fast", "normal", "IDS_Fun_Log_FastPreheat", "IDS_Fun_Log_NormalPreheat"},
+    {"output-chip", 4, 4, "AD420", "AD5420", "IDS_Fun_Log_AD420", "IDS_Fun_Log_AD5420"},
+    {"temperature-control", 4, 2, "7911", "57911", "IDS_Fun_Log_Control7911", "IDS_Fun_Log_Control57911"},
 };
+static_assert(std::size(kOptionEntries) == std::size(sensor::kOptionCommands));
+
+bool sameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const sensor::OptionCommand* tableCommand(int group, int bit) {
+    for (const sensor::OptionCommand& o : sensor::kOptionCommands)
+        if (o.group == group && o.bit == bit) return &o;
+    return nullptr;
+}
 
 constexpr const char* kGroupReadFailed[] = {"IDS_Fun_PressureReadFailed", "IDS_Fun_MoistureReadFailed",
                                             "IDS_Fun_DisplayReadFailed", "IDS_Fun_ChipsReadFailed"};
@@ -46,6 +55,33 @@ milliseconds commandWait(std::uint16_t command) {
 
 }  // namespace
 
+std::span<const OptionEntry> optionEntries() {
+    return kOptionEntries;
+}
+
+const OptionEntry* findOptionEntry(std::string_view name) {
+    for (const OptionEntry& e : kOptionEntries)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+std::optional<std::uint16_t> optionCommand(const OptionEntry& entry, std::string_view word) {
+    const sensor::OptionCommand* o = tableCommand(entry.group, entry.bit);
+    if (!o) return std::nullopt;
+    if (sameWord(word, entry.setWord)) return o->ifSet;
+    if (sameWord(word, entry.clearWord)) return o->ifClear;
+    return std::nullopt;
+}
+
+std::pair<const OptionEntry*, const char*> optionOfCommand(std::uint16_t command) {
+    for (const OptionEntry& e : kOptionEntries) {
+        const sensor::OptionCommand* o = tableCommand(e.group, e.bit);
+        if (o && o->ifSet == command) return {&e, e.setWord};
+        if (o && o->ifClear == command) return {&e, e.clearWord};
+    }
+    return {nullptr, nullptr};
+}
+
 std::uint8_t optionMask(int group) {
     std::uint8_t mask = 0;
     for (const sensor::OptionCommand& o : sensor::kOptionCommands)
@@ -55,8 +91,8 @@ std::uint8_t optionMask(int group) {
 
 std::vector<std::string> optionLogLines(int group, std::uint8_t bits) {
     std::vector<std::string> lines;
-    for (const LogLine& l : kLogLines)
-        if (l.group == group) lines.push_back(GetText(bits >> l.bit & 1 ? l.setKey : l.clearKey));
+    for (const OptionEntry& e : kOptionEntries)
+        if (e.group == group) lines.push_back(GetText(bits >> e.bit & 1 ? e.setKey : e.clearKey));
     return lines;
 }
 
@@ -114,32 +150,44 @@ std::array<std::uint16_t, std::size(sensor::kOptionCommands)> saveCommands(const
 
 Outcome runSaveOptions(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
                        const OptionSettings& settings) {
-    for (const std::uint16_t command : saveCommands(settings)) {
-        enum class Verdict { Acknowledged, NotFitted, Failed };
+    const auto commands = saveCommands(settings);
+    return runOptionCommands(io, pacer, prompter, slave, commands);
+}
+
+Outcome runOptionCommands(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
+                          std::span<const std::uint16_t> commands, OptionSaveReport* report) {
+    // Lost: the read-back never came, so whether the sensor took the command is unknown.
+    enum class Verdict { Acknowledged, NotFitted, Failed, Lost };
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        const std::uint16_t command = commands[k];
         const auto exchange = [&]() -> std::optional<Verdict> {
             if (pacer.cancelled()) return std::nullopt;
             io.writeSingle(slave, sensor::reg::kCommand, command);  // the read-back decides
             if (!pacer.pause(commandWait(command))) return std::nullopt;
             std::uint16_t value = 0;
-            if (!rtuOk(io.readHolding(slave, sensor::reg::kCommand, 1, &value))) return Verdict::Failed;
+            if (!rtuOk(io.readHolding(slave, sensor::reg::kCommand, 1, &value))) return Verdict::Lost;
             if (value == sensor::commandAck(command)) return Verdict::Acknowledged;
             if (const auto nf = sensor::notFittedReadBack(command); nf && value == *nf)
                 return Verdict::NotFitted;
             return Verdict::Failed;
         };
         auto verdict = exchange();
-        if (verdict == Verdict::Failed) verdict = exchange();
+        if (verdict == Verdict::Failed || verdict == Verdict::Lost) verdict = exchange();
         if (!verdict) return Outcome::Cancelled;
         if (*verdict == Verdict::NotFitted) {
             prompter.message(GetText(command == sensor::kPressureSensorOn ? "IDS_Fun_PressureNotSupported"
                                                                           : "IDS_Fun_MoistureNotSupported"),
                              talvex::Prompter::Icon::Warning);
-        } else if (*verdict == Verdict::Failed) {
+            if (report) report->notFitted.push_back(command);
+        } else if (*verdict != Verdict::Acknowledged) {
             char number[8];
             std::snprintf(number, sizeof number, "%X", static_cast<unsigned>(command));
             prompter.message(fillIn("IDS_Fun_SaveFailed", {number}), talvex::Prompter::Icon::Warning);
-            return reportOutcome(io, Outcome::Refused);
+            return reportOutcome(
+                io, *verdict == Verdict::Lost ? Outcome::CommunicationFailure : Outcome::Refused);
         }
+        if (report) report->through = k + 1;
+        prompter.progress(static_cast<int>((k + 1) * 100 / commands.size()));
     }
     prompter.message(GetText("IDS_Fun_SaveSucceeded"));
     return Outcome::Done;

@@ -277,9 +277,14 @@ void CVelPageFun::onSave() {
     RunOptions options;
     options.closedLinkKey = "IDS_Fun_ConnectPortFirst";
     options.closedLinkWarning = true;
-    runner_->start([id, s](RegisterIo& io, Pacer& pacer,
-                           CorePrompter& p) { device::runSaveOptions(io, pacer, p, id, s); },
-                   {}, options);
+    // The 14 commands take about 3 s: the window's bar follows them and hides at the end.
+    runner_->start(
+        [id, s](RegisterIo& io, Pacer& pacer, CorePrompter& p) {
+            p.progress(0);
+            device::runSaveOptions(io, pacer, p, id, s);
+            p.progress(-1);
+        },
+        {}, options);
 }
 
 }  // namespace talvex::ui

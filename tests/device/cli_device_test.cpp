@@ -62,6 +62,15 @@ TEST_F(DeviceCli, RefusalsComeBeforeAnythingIsSent) {
         {"item", {}, ""},
         {"params", {"--bogus"}, "unknown option"},
         {"options", {"stray"}, "unexpected word"},
+        // options --set: every word is checked before the first command goes out.
+        {"options", {"--set", "display=off", "bogus=on"}, "no option is called \"bogus\""},
+        {"options", {"--set", "pressure-chip=PR15"}, "pressure-chip takes PRCY or PR14, not \"PR15\""},
+        {"options", {"--set", "display"}, "NAME=VALUE"},
+        {"options", {"--set", "=on"}, "NAME=VALUE"},
+        {"options", {"--set", "display=on", "display=off"}, "display is set twice"},
+        {"options", {"--set", "display=on", "Display=off"}, "no option is called \"Display\""},
+        {"options", {"--dry-run"}, "--dry-run goes with --set"},
+        {"options", {"--set", "display=off", "--data-dir", "/nonexistent/talvex"}, "no such directory"},
     };
     for (const auto& c : cases) {
         const ProgramRun r = run(c.command, c.args);
@@ -154,6 +163,85 @@ TEST_F(DeviceCli, ALostCommitOrAnUnreadItemIsACommunicationFailure) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("2604"), std::string::npos);
+}
+
+// The commands of register 160 the simulated sensor was sent, in order.
+std::vector<std::uint16_t> commandsSent(const talvex::sim::SimBus& bus) {
+    std::vector<std::uint16_t> sent;
+    for (const auto& w : bus.writeLog(1))
+        if (w.address == reg::kCommand) sent.push_back(w.values.at(0));
+    return sent;
+}
+
+TEST_F(DeviceCli, OptionsSetSavesTheNamedOptionsInThePagesOrder) {
+    // A dry run opens no port and sends nothing; the order is the page's, not the line's.
+    ProgramRun r = cli({"options", "--id", "1", "--set", "display=off", "pressure-chip=pr14", "--dry-run"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "160 0x0104\tpressure-chip=PR14\n160 0x0302\tdisplay=off\n");
+    EXPECT_TRUE(bus->writeLog(1).empty());
+
+    r = run("options", {"--set", "display=off", "pressure-chip=pr14", "outputs=4"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "pressure-chip=PR14\tacknowledged\ndisplay=off\tacknowledged\noutputs=4\tacknowledged\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(commandsSent(*bus), (std::vector<std::uint16_t>{0x0104, 0x0302, 0x0403}));
+
+    // Read back by the names --set takes.
+    r = run("options", {"--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* held : {"\"pressure-chip\":\"PR14\"", "\"display\":\"off\"", "\"outputs\":\"4\"",
+                             "\"pressure\":\"on\"", "\"temperature-control\":\"57911\""})
+        EXPECT_NE(r.out.find(held), std::string::npos) << held << " in " << r.out;
+
+    r = run("options", {"--set", "dac-chip=8568", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"id\":1,\"options\":[{\"name\":\"dac-chip\",\"value\":\"8568\",\"register\":160,"
+              "\"command\":1025,\"result\":\"acknowledged\"}]}\n");
+}
+
+TEST_F(DeviceCli, OptionsSetEndsAtARefusalOrALostReadBack) {
+    // Refused twice (the page's one repeat): exit 3, the page's failure on stderr, nothing after it sent.
+    bus->model().withSensor(1, [](talvex::sim::Sensor& s) {
+        s.ignoreCommandOnce(0x0302);
+        s.ignoreCommandOnce(0x0302);
+    });
+    ProgramRun r = run("options", {"--set", "pressure-chip=PR14", "display=off", "dac-chip=8562"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.out, "pressure-chip=PR14\tacknowledged\ndisplay=off\trefused\ndac-chip=8562\tnot sent\n");
+    EXPECT_EQ(r.err, "talvex-cli options: warning: Save failed 302!\n");
+    EXPECT_EQ(commandsSent(*bus), (std::vector<std::uint16_t>{0x0104, 0x0302, 0x0302}));
+
+    // A lost reply to the write alone: the read-back decides, and it says acknowledged.
+    talvex::sim::Faults faults;
+    faults.lost = {{1, reg::kCommand, 1, true}};
+    bus->setFaults(faults);
+    r = run("options", {"--set", "display=off"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "display=off\tacknowledged\n");
+
+    // Both read-backs lost, each with the link's own repeat of a read (requests 2, 3 and 5, 6): nobody
+    // knows whether the sensor took it, a communication failure.
+    faults.lost = {{1, reg::kCommand, 2, false},
+                   {1, reg::kCommand, 3, false},
+                   {1, reg::kCommand, 5, false},
+                   {1, reg::kCommand, 6, false}};
+    bus->setFaults(faults);
+    r = run("options", {"--set", "display=on"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "display=on\tno answer\n");
+    EXPECT_NE(r.err.find("Save failed 301!"), std::string::npos) << r.err;
+}
+
+TEST_F(DeviceCli, OptionsSetOfHardwareNotFittedIsANoticeAndARefusal) {
+    bus->model().withSensor(1, [](talvex::sim::Sensor& s) { s.setNotFitted(true, false); });
+    const ProgramRun r = run("options", {"--set", "pressure=on", "moisture=on"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.out, "pressure=on\tnot fitted\nmoisture=on\tacknowledged\n");
+    EXPECT_EQ(r.err, "talvex-cli options: warning: Pressure sensor: hardware not fitted!\n");
+    EXPECT_EQ(commandsSent(*bus), (std::vector<std::uint16_t>{0x0101, 0x0201}))
+        << "no repeat after the notice";
 }
 
 TEST_F(DeviceCli, OptionsPrintThePagesLogLines) {

@@ -1,6 +1,9 @@
 // The optional-functions page's read and save against the simulated sensor, on a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "talvex/device/option_operations.hpp"
 #include "talvex/language.hpp"
 #include "talvex/testing/scripted_prompter.hpp"
@@ -55,6 +58,11 @@ TEST_F(OptionOperations, SaveWithAllBytesZeroSendsTheTableInOrder) {
     const Lines l = lines();
     EXPECT_EQ(Lines(l.begin(), l.begin() + 6),
               (Lines{"W 1 160 0x0101", "P 1000", "R 1 160 1", "W 1 160 0x0104", "P 200", "R 1 160 1"}));
+    // About 3 s of commands: the progress moves after each one and ends at 100.
+    ASSERT_EQ(prompter.progressed.size(), 14u);
+    EXPECT_EQ(prompter.progressed.front(), 7);
+    EXPECT_EQ(prompter.progressed.back(), 100);
+    EXPECT_TRUE(std::is_sorted(prompter.progressed.begin(), prompter.progressed.end()));
 }
 
 TEST_F(OptionOperations, NotFittedIsANoticeAndTheSaveGoesOn) {
@@ -76,6 +84,42 @@ TEST_F(OptionOperations, AnAcknowledgementOnTheSecondTryIsSilent) {
     EXPECT_EQ(std::vector<std::uint16_t>(sent.begin() + 2, sent.begin() + 5),
               (std::vector<std::uint16_t>{0x0105, 0x0105, 0x0108}));
     EXPECT_EQ(prompter.messages, Lines{"保存成功！"});
+}
+
+TEST_F(OptionOperations, ALostReadBackIsACommunicationFailureNotARefusal) {
+    sim::Faults faults;
+    // The read-backs of both tries lost, each with the link's repeat of a read (requests 2, 3, 5 and 6).
+    for (unsigned nth : {2u, 3u, 5u, 6u}) faults.lost.push_back({1, sensor::reg::kCommand, nth, false});
+    bus->setFaults(faults);
+    OptionSaveReport report;
+    const std::uint16_t commands[] = {0x0302, 0x0104};
+    EXPECT_EQ(runOptionCommands(io, pacer, prompter, 1, commands, &report), Outcome::CommunicationFailure);
+    EXPECT_EQ(commandsSent(), (std::vector<std::uint16_t>{0x0302, 0x0302}));
+    EXPECT_EQ(report.through, 0u);
+    EXPECT_EQ(prompter.messages, Lines{"保存失败302！"});
+}
+
+TEST_F(OptionOperations, TheNamesOfTheLogGiveTheCommandsOfTheTable) {
+    // Each option's two words give the set and clear commands of its bit; any case is taken.
+    for (const OptionEntry& e : optionEntries()) {
+        const auto set = optionCommand(e, e.setWord), clear = optionCommand(e, e.clearWord);
+        ASSERT_TRUE(set && clear) << e.name;
+        const sensor::OptionCommand* o = nullptr;
+        for (const sensor::OptionCommand& c : sensor::kOptionCommands)
+            if (c.group == e.group && c.bit == e.bit) o = &c;
+        ASSERT_NE(o, nullptr) << e.name;
+        EXPECT_EQ(*set, o->ifSet) << e.name;
+        EXPECT_EQ(*clear, o->ifClear) << e.name;
+        EXPECT_EQ(optionOfCommand(*clear).first, &e);
+        EXPECT_EQ(findOptionEntry(e.name), &e);
+    }
+    const OptionEntry& chip = *findOptionEntry("pressure-chip");
+    EXPECT_EQ(optionCommand(chip, "pr14"), std::optional<std::uint16_t>(0x0104));
+    EXPECT_EQ(optionCommand(chip, "PR1"), std::nullopt);
+    EXPECT_EQ(optionCommand(chip, ""), std::nullopt);
+    EXPECT_EQ(findOptionEntry("Pressure-chip"), nullptr);
+    // The log's order is the names' order: the 485 line comes after the phase in group 2.
+    EXPECT_EQ(std::string(optionEntries()[5].name), "moisture-phase");
 }
 
 TEST_F(OptionOperations, AFailedRowIsRepeatedOnceThenNamedByItsNumber) {

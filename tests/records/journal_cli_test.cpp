@@ -101,6 +101,28 @@ TEST_F(JournalCli, ChangesAreJournaledWithOperatorAndOutcomeAndReadsAreNot) {
     EXPECT_TRUE(journal({"--id", "2"}).empty());
 }
 
+TEST_F(JournalCli, AnOptionsSaveIsJournaledWithItsOutcomeAndAReadOrDryRunIsNot) {
+    EXPECT_EQ(onSensor({}, "options", {}).exitCode, 0);
+    EXPECT_EQ(onSensor({}, "options", {"--set", "display=off", "--dry-run"}).exitCode, 0);
+    EXPECT_TRUE(journal().empty());
+
+    ProgramRun r = onSensor({"--operator", "B. Ng"}, "options", {"--set", "display=off", "outputs=4"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    bus->model().withSensor(1, [](talvex::sim::Sensor& s) {
+        s.ignoreCommandOnce(0x0301);
+        s.ignoreCommandOnce(0x0301);
+    });
+    r = onSensor({}, "options", {"--set", "display=on"});
+    ASSERT_EQ(r.exitCode, 3) << r.err;
+
+    const std::vector<std::string> entries = journal();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const char* field : {"\"Operator\":\"B. Ng\"", "\"Source\":\"talvex-cli options\"",
+                              "\"Outcome\":\"accepted\"", "160=0x0302", "160=0x0403"})
+        EXPECT_NE(entries[0].find(field), std::string::npos) << field << " in " << entries[0];
+    EXPECT_NE(entries[1].find("\"Outcome\":\"refused\""), std::string::npos) << entries[1];
+}
+
 TEST_F(JournalCli, ACalibrationIsJournaledAndItsCertificateMadeFromTheJournal) {
     talvex::sim::SensorValues v;
     v.pressure = 99.5;

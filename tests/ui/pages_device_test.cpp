@@ -170,6 +170,11 @@ TEST_F(FunctionsPageTest, ASaveWithoutReadSendsWhatThePageShows) {
               (std::vector<std::uint16_t>{0x0101, 0x0104, 0x0106, 0x0107, 0x0201, 0x0204, 0x0206, 0x0301,
                                           0x0304, 0x0402, 0x0404, 0x0406, 0x0408, 0x0410}));
     EXPECT_EQ(link.prompter.messages, QStringList{text("IDS_Fun_SaveSucceeded")});
+    // The window's bar shows the 14 commands' way (about 3 s) and hides at the end.
+    ASSERT_EQ(link.progress.size(), 16) << link.progress.size();
+    EXPECT_EQ(link.progress.first(), 0);
+    EXPECT_EQ(link.progress.at(14), 100);
+    EXPECT_EQ(link.progress.last(), -1);
 }
 
 TEST_F(FunctionsPageTest, PairsActAsRadioButtonsAndReadSetsTheControls) {

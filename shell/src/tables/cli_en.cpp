@@ -189,6 +189,11 @@ IDS_Fleet_JsonNeedsOnce=--json needs --once (a following forwarder prints no dat
 IDS_Cli_Poll_GatewayNeedsForward=--gateway needs --forward
 IDS_Cli_Poll_ForwardNeedsDb=--forward ships the records of SensorDB.db: it cannot go with --no-db
 IDS_Cli_Poll_Reloaded=channels read again from %1
+IDS_Cli_Options_BadPair=--set takes NAME=VALUE, not "%1"
+IDS_Cli_Options_UnknownName=no option is called "%1" (options: %2)
+IDS_Cli_Options_BadValue=%1 takes %2 or %3, not "%4"
+IDS_Cli_Options_NameTwice=%1 is set twice
+IDS_Cli_Options_DryRunNeedsSet=--dry-run goes with --set
 )TABLE";
 
 }  // namespace talvex::tables

@@ -188,6 +188,11 @@ IDS_Fleet_JsonNeedsOnce=--json 需要与 --once 一起使用（持续转发时�
 IDS_Cli_Poll_GatewayNeedsForward=--gateway 需要与 --forward 一起使用
 IDS_Cli_Poll_ForwardNeedsDb=--forward 发送 SensorDB.db 中的记录：不能与 --no-db 一起使用
 IDS_Cli_Poll_Reloaded=已重新读取 %1 中的通道
+IDS_Cli_Options_BadPair=--set 的写法是 名称=值，而不是“%1”
+IDS_Cli_Options_UnknownName=没有名为“%1”的选项（可用：%2）
+IDS_Cli_Options_BadValue=%1 的值只能是 %2 或 %3，而不是“%4”
+IDS_Cli_Options_NameTwice=%1 被设置了两次
+IDS_Cli_Options_DryRunNeedsSet=--dry-run 须与 --set 一起使用
 )TABLE";
 
 }  // namespace talvex::tables

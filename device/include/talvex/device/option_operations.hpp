@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talvex/device/procedures.hpp"
@@ -20,6 +23,29 @@ struct OptionSettings {
     std::array<std::uint8_t, sensor::kOptionGroups> bytes{};
     std::array<bool, 3> switchedOn{true, true, true};
 };
+
+// One option as the log prints it and talvex-cli names it ("options --set NAME=VALUE"): its group
+// and bit, the word for the bit set and for it clear (language-independent, as scripts spell them)
+// and the log texts of both.
+struct OptionEntry {
+    const char* name;
+    int group;
+    int bit;
+    const char* setWord;
+    const char* clearWord;
+    const char* setKey;
+    const char* clearKey;
+};
+
+// Every option, in the order the page's log prints them.
+std::span<const OptionEntry> optionEntries();
+// The option called name (exact, as optionEntries spells it); null when there is none.
+const OptionEntry* findOptionEntry(std::string_view name);
+// The register 160 command that gives the option the value word (either of its words, any case);
+// nullopt when word is neither.
+std::optional<std::uint16_t> optionCommand(const OptionEntry& entry, std::string_view word);
+// The option and the value word a command of the option table sets (null entry for other commands).
+std::pair<const OptionEntry*, const char*> optionOfCommand(std::uint16_t command);
 
 // The bits of each group that mean something (the read copies only these into the byte).
 std::uint8_t optionMask(int group);
@@ -43,5 +69,20 @@ std::array<std::uint16_t, std::size(sensor::kOptionCommands)> saveCommands(const
 // "not fitted" notices for 0x0101 / 0x0201) and its messages.
 Outcome runSaveOptions(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
                        const OptionSettings& settings);
+
+// How far a save of option commands came: the commands that went through (acknowledged, or reported
+// as not fitted), and those reported as not fitted.
+struct OptionSaveReport {
+    std::size_t through = 0;
+    std::vector<std::uint16_t> notFitted;
+};
+
+// The save's exchange for any commands of the option table, in the order given: the prompter's
+// progress moves after each (0..100; the caller hides it), a command the sensor reports as not
+// fitted is a notice, and the save ends at the first command that is not
+// acknowledged after its repeat: Refused when the sensor answered something else, CommunicationFailure
+// when its read-back never came; the page's "saved" message when none ended it.
+Outcome runOptionCommands(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
+                          std::span<const std::uint16_t> commands, OptionSaveReport* report = nullptr);
 
 }  // namespace talvex::device

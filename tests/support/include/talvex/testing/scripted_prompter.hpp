@@ -43,6 +43,7 @@ class ScriptedPrompter : public Prompter {
         logs.push_back(line);
         note("log:" + line);
     }
+    void progress(int percent) override { progressed.push_back(percent); }
 
     // The messages, a warning with "warning: " in front.
     std::vector<std::string> shown() const {
@@ -58,8 +59,9 @@ class ScriptedPrompter : public Prompter {
 
     std::vector<std::string> messages, questions, retries, logs;
     std::vector<Icon> icons;
-    std::deque<bool> answers;  // taken in order
-    bool otherwise = true;     // the answer once answers is empty (OK)
+    std::vector<int> progressed;  // every progress reported, in order
+    std::deque<bool> answers;     // taken in order
+    bool otherwise = true;        // the answer once answers is empty (OK)
 
   private:
     void note(const std::string& line) {
