@@ -16,8 +16,14 @@ PageContext pageContextOf(const PageSite& site) {
     if (CMorvaneDlg* w = site.window) {
         QProgressBar* bar = w->progressBar();
         ctx.progress = [bar](int percent) {
+            if (percent == kProgressWaiting) {
+                bar->setRange(0, 0);  // Qt's busy bar
+                bar->show();
+                return;
+            }
             if (percent < 0) {
                 bar->hide();
+                bar->setRange(0, 100);
                 bar->setValue(0);
                 return;
             }

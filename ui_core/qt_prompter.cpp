@@ -64,6 +64,11 @@ bool QtPrompter::question(const std::string& text) {
     return onUiThread([this, text = QString::fromStdString(text)] { return ui().question(owner_, text); });
 }
 
+bool QtPrompter::confirmWrite(const std::string& text) {
+    return onUiThread(
+        [this, text = QString::fromStdString(text)] { return ui().confirmWrite(owner_, text); });
+}
+
 bool QtPrompter::retry(const std::string& text) {
     return onUiThread([this, text = QString::fromStdString(text)] { return ui().retry(owner_, text); });
 }

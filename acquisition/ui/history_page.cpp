@@ -219,7 +219,9 @@ void CVelPageQuery::startRead(const HistoryReadChoice& choice) {
     request.readBytes = historyReadBytes(static_cast<std::uint32_t>(baud_ ? baud_() : kDefaultBaud));
 
     stop_->setEnabled(true);
-    if (ctx_.progress) ctx_.progress(0);
+    // A sensor may take up to 15 s before its first record: the bar moves meanwhile, and shows the
+    // share once records come.
+    if (ctx_.progress) ctx_.progress(kProgressWaiting);
     auto result = std::make_shared<HistoryReadResult>();
     auto told = std::make_shared<ExchangeResult>();
     OperationRunner* runner = runner_;

@@ -252,6 +252,10 @@ void CVelPageCal::render() {
     clear_->setEnabled(s.clearEnabled);
     certificate_->setEnabled(certifiable_);
     progress_->setValue(s.progress);
+    // Only the wireless handshake reports how far it is; for a wired sensor the bar would stand at 0.
+    const bool wireless = typeAt(s.typeIndex).type == CalibrationType::Wireless;
+    progressLabel_->setVisible(wireless);
+    progress_->setVisible(wireless);
     cancelHandshake_->setVisible(s.handshakeRunning);
     if (s.handshakeRunning != handshakeTimer_.isActive())
         s.handshakeRunning ? handshakeTimer_.start() : handshakeTimer_.stop();

@@ -225,7 +225,11 @@ void runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter
         prompter.message(staged.error, talvex::Prompter::Icon::Warning);
         return;
     }
-    if (!prompter.question(coefficientConfirmation(*code, *a, *b))) return;
+    if (!prompter.confirmWrite(GetTextWith("IDS_Device_WriteIntoSensor", {std::to_string(slave)}) + "\r\n" +
+                               coefficientConfirmation(*code, *a, *b))) {
+        prompter.message(text("IDS_Device_NothingWritten"));
+        return;
+    }
     const ProcedureResult r = commitCoefficients(io, pacer, slave, *code, staged.writes);
     if (r.commitUnconfirmed) {
         prompter.message(commitNotConfirmedText(io, pacer, slave, *code), talvex::Prompter::Icon::Stop);

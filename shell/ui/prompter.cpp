@@ -22,7 +22,15 @@ void Prompter::message(QWidget* parent, const QString& text, const QString& capt
 bool Prompter::question(QWidget* parent, const QString& text, const QString& caption) {
     return QMessageBox::question(parent, caption.isEmpty() ? QStringLiteral("Talvex") : caption, text,
                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+                                 proceedIsDefault_ ? QMessageBox::Ok : QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+bool Prompter::confirmWrite(QWidget* parent, const QString& text, const QString& caption) {
+    proceedIsDefault_ = true;
+    const bool ok = question(parent, text, caption);
+    proceedIsDefault_ = false;
+    return ok;
 }
 
 bool Prompter::retry(QWidget* parent, const QString& text, const QString& caption) {

@@ -119,7 +119,10 @@ TEST_F(FittingWrite, PiecewiseStagesThirteenValuesAndCommitsByDataKind) {
     }
     ASSERT_EQ(prompter_.questions.size(), 2u);
     const std::string& q = prompter_.questions[0];
-    EXPECT_EQ(q.substr(0, q.find(" Set B1")), "Set P0 = 12.3456\r\n Set A1 = -0.000123456\r\n");
+    // Which sensor takes the values, then the values: a question that says what it writes.
+    EXPECT_EQ(q.substr(0, q.find(" Set B1")),
+              "Write these values into sensor 5?\r\nSet P0 = 12.3456\r\n Set A1 = -0.000123456\r\n");
+    EXPECT_EQ(prompter_.writeConfirmations, prompter_.questions);
     EXPECT_NE(q.find(" Set P3 = 200.7500\r\n "), std::string::npos);
     EXPECT_EQ(q.substr(q.size() - 3), "\r\n ");
     // The sensor took the values: its write log ends with the commit.
@@ -133,6 +136,11 @@ TEST_F(FittingWrite, PiecewiseOfAnotherKindStagesWithoutCommit) {
     const auto lines = transcript_.lines();
     EXPECT_EQ(lines.size(), 2u * 44u);
     EXPECT_EQ(lines.back(), "P 100");
+    // About 5 s of writes: the progress starts at 0 and moves after each of the 44.
+    ASSERT_EQ(prompter_.progressed.size(), 45u);
+    EXPECT_EQ(prompter_.progressed.front(), 0);
+    EXPECT_EQ(prompter_.progressed[22], 50);
+    EXPECT_EQ(prompter_.progressed.back(), 100);
     EXPECT_TRUE(prompter_.shown().empty());
 }
 
@@ -149,7 +157,7 @@ TEST_F(FittingWrite, TemperatureDifferenceWritesTheSegmentOfTheLastFit) {
                                         "P 100", "W 5 22 0x2D00", "P 100"}));
     EXPECT_EQ(lines[2 * 35], "W 5 242 0x0000");  // R_L20... and R_H20C ends at 239..242
     EXPECT_EQ(lines[lines.size() - 3], "W 5 253 " + hex4(commit::kMoisture));
-    EXPECT_EQ(prompter_.questions.at(0).substr(0, 28), "Set MID_20 = 20.500000000\r\n ");
+    EXPECT_EQ(prompter_.questions.at(0).substr(35, 28), "Set MID_20 = 20.500000000\r\n ");
     EXPECT_NE(prompter_.questions[0].find(" Set REF_R_H20C = 0.000000000\r\n "), std::string::npos);
 
     // The high write after a fit of the high segment commits 1010.
@@ -180,7 +188,8 @@ TEST_F(FittingWrite, TemperatureCoefficientsCommitTwiceAndReportEachCommit) {
     EXPECT_EQ(prompter_.shown(),
               (std::vector<std::string>{GetText("IDS_Fit_WriteFailed"), GetText("IDS_Fit_WriteOk")}));
     EXPECT_EQ(prompter_.questions.at(0),
-              "Set A = 0.000000000\r\n Set B = 1.000000000\r\n Set C = 0.500000000\r\n "
+              "Write these values into sensor 5?\r\nSet A = 0.000000000\r\n Set B = 1.000000000\r\n "
+              "Set C = 0.500000000\r\n "
               "Set a = 1.000000000\r\n  Set b = 0.000000000\r\n  ");
 }
 
@@ -200,7 +209,8 @@ TEST_F(FittingWrite, CancelledQuestionSendsNothing) {
     for (auto& field : f) field.text = "1";
     EXPECT_EQ(run(planTemperatureCoefficientWrite(f, kSensor)), WriteEnd::NotConfirmed);
     EXPECT_TRUE(transcript_.lines().empty());
-    EXPECT_TRUE(prompter_.shown().empty());
+    EXPECT_EQ(prompter_.shown(), std::vector<std::string>{"Cancelled: nothing was written."});
+    EXPECT_TRUE(prompter_.progressed.empty()) << "no progress for a write that never starts";
 }
 
 TEST_F(FittingWrite, RefusalsComeBeforeTheQuestion) {

@@ -125,6 +125,8 @@ TEST_F(CalibrationPage, InOilOnePointRun) {
                           {121, 1001}, {126, 0}, {127, 1850}, {128, 0x0305}, {129, 2026}, {122, 1001}}));
     EXPECT_EQ(page_->wizardState().wizardStep, 0);
     EXPECT_FALSE(onePointBox()->isChecked());
+    // A wired run has no progress to show: "Cal Progress" is hidden rather than standing at 0.
+    EXPECT_TRUE(progressBar()->isHidden());
 }
 
 TEST_F(CalibrationPage, ARunIsJournaledAndItsCertificateSaved) {
@@ -277,7 +279,9 @@ TEST_F(CalibrationPage, TheOperatorCancelsAWirelessHandshake) {
 }
 
 TEST_F(CalibrationPage, WirelessCalibrationCompletes) {
+    EXPECT_TRUE(progressBar()->isHidden());
     chooseWireless();
+    EXPECT_FALSE(progressBar()->isHidden());
     clickAndWait(readButton());
     QTRY_VERIFY_WITH_TIMEOUT(!page_->busy() && page_->wizardState().wizardStep == 3, 5000);
     calibrateWith("500");

@@ -5,9 +5,13 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QValueAxis>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,6 +41,32 @@ using talvex::testing::child;
 QPushButton* button(const QWidget* parent, const char* name) {
     return child<QPushButton>(parent, name);
 }
+// Every heading of the dialog's list is wide enough to be read whole.
+void expectWholeHeadings(const QWidget* dialog) {
+    const QTableWidget* list = child<QTableWidget>(dialog, "pointList");
+    const QFontMetrics metrics(list->horizontalHeader()->font());
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString h = list->horizontalHeaderItem(c)->text();
+        EXPECT_GT(list->columnWidth(c), metrics.horizontalAdvance(h)) << h.toStdString();
+    }
+}
+
+// A chart's ticks fall on round numbers: a step of 1, 2 or 5 times a power of ten, from a multiple of it.
+void expectRoundTicks(const QChartView* view) {
+    for (QAbstractAxis* a : view->chart()->axes()) {
+        const auto* axis = qobject_cast<const QValueAxis*>(a);
+        ASSERT_NE(axis, nullptr);
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        ASSERT_GT(step, 0);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
+                    std::abs(mantissa - 5) < 1e-6)
+            << "step " << step;
+        const double first = axis->min() / step;
+        EXPECT_NEAR(first, std::round(first), 1e-6) << "min " << axis->min() << " step " << step;
+    }
+}
+
 QTableWidget* pointList(const QWidget* dialog) {
     return child<QTableWidget>(dialog, "pointList");
 }
@@ -163,7 +193,11 @@ TEST_F(FittingPageTest, LoadTickAndOpenTheDialogOfTheKind) {
     grid->item(1, 0)->setCheckState(Qt::Checked);
     fit->click();
     ASSERT_EQ(prompter_.asked.size(), 1);
-    EXPECT_EQ(prompter_.asked[0], "Row 1 with ID 5 is selected");
+    // The question says what the choice leads to: the dialog of the kind, and where its Write writes.
+    EXPECT_EQ(
+        prompter_.asked[0],
+        "Row 1 of the sheet is chosen: the Piecewise fitting dialog fits its data, and its Write button "
+        "writes the coefficients into sensor 5. Open the dialog?");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].dialog, FittingDialog::Piecewise);
     EXPECT_EQ(opened[0].row, 1);
@@ -209,9 +243,12 @@ TEST_F(FittingPageTest, PiecewiseDialogKeepsEarlierRowsAndSeries) {
 
     button(&dialog, "fitButton")->click();
     button(&dialog, "fitButton")->click();
-    for (int segment = 1; segment <= 3; ++segment)
-        EXPECT_EQ(
-            child<QChartView>(&dialog, QStringLiteral("chart%1").arg(segment))->chart()->series().size(), 4);
+    for (int segment = 1; segment <= 3; ++segment) {
+        const auto* chart = child<QChartView>(&dialog, QStringLiteral("chart%1").arg(segment));
+        EXPECT_EQ(chart->chart()->series().size(), 4);
+        expectRoundTicks(chart);
+    }
+    expectWholeHeadings(&dialog);
     EXPECT_FALSE(field(&dialog, "A2")->text().isEmpty());
     // Buttons at their natural height; a coefficient box shows the whole number.
     dialog.show();
@@ -245,6 +282,7 @@ TEST_F(FittingPageTest, CompensationWriteMustMatchTheFittedSegment) {
     CVelDlgRef dialog(context(sheet, 1, &kind));
     button(&dialog, "showPointsButton")->click();
     EXPECT_EQ(pointList(&dialog)->rowCount(), 10);
+    expectWholeHeadings(&dialog);  // "Low conc. R", "High diff. R", ... in 60 px columns were cut
     EXPECT_EQ(pointList(&dialog)->item(5, 3)->text(), "0.00");
     button(&dialog, "fitButton")->click();  // the high segment is selected at first
     EXPECT_EQ(kind, 2);

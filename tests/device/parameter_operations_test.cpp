@@ -95,8 +95,14 @@ TEST_F(ParameterOperations, GroupWritesEncodeTheBoxesOrRefuseBeforeSending) {
 TEST_F(ParameterOperations, CoefficientPairAsksWithBothValuesThenCommits) {
     prompter.answers = {false};
     runCoefficientPair(io, pacer, prompter, 1, sensor::commit::kMoisture, "1.5", "-0.25");
-    EXPECT_EQ(prompter.questions, Lines{"Set AwAvg_Ka  = 1.5000\r\n Set AwAvg_Kb  = -0.2500\r\n "});
+    // It says which sensor takes which values, so OK may be its default; a cancel says nothing was written.
+    const Lines question{
+        "Write these values into sensor 1?\r\nSet AwAvg_Ka  = 1.5000\r\n Set AwAvg_Kb  = -0.2500\r\n "};
+    EXPECT_EQ(prompter.questions, question);
+    EXPECT_EQ(prompter.writeConfirmations, question);
     EXPECT_TRUE(writes().empty()) << "cancelled";
+    EXPECT_EQ(prompter.messages, Lines{"Cancelled: nothing was written."});
+    prompter.clearMessages();
 
     runCoefficientPair(io, pacer, prompter, 1, sensor::commit::kMoisture, "1.5", "-0.25");
     EXPECT_EQ(prompter.messages, Lines{GetText("IDS_WriteSuccess")});

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include "talvex/ui/log_box.hpp"
 #include "talvex/ui/main_window.hpp"
 #include "talvex/ui/page.hpp"
+#include "talvex/ui/prompter.hpp"
 #include "talvex/ui/startup.hpp"
 #include "talvex/ui/ui_text.hpp"
 #include "ui_fixture.hpp"
@@ -320,6 +322,25 @@ TEST_F(MainWindow, EscapeAndEnterNeverEndTheWindowFileQuitDoes) {
     EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
     quit->trigger();
     EXPECT_FALSE(w.isVisible());
+}
+
+// A question before a write has OK as its default (Enter writes) only when it says what it writes.
+TEST_F(MainWindow, OnlyAQuestionThatSaysWhatItWritesDefaultsToOk) {
+    Prompter dialogs;
+    for (const bool saysWhat : {false, true, false}) {
+        QMessageBox::StandardButton preset = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            preset = box->standardButton(box->defaultButton());
+            box->reject();
+        });
+        const bool ok = saysWhat
+                            ? dialogs.confirmWrite(nullptr, QStringLiteral("Write RLow = 1 into sensor 1?"))
+                            : dialogs.question(nullptr, QStringLiteral("Restore factory settings?"));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(preset, saysWhat ? QMessageBox::Ok : QMessageBox::Cancel) << saysWhat;
+    }
 }
 
 TEST_F(MainWindow, AboutBoxShowsNameAndVersion) {

@@ -34,6 +34,7 @@ class ScriptedPrompter : public Prompter {
     }
     bool question(QWidget*, const QString& text, const QString&) override {
         questions << text;
+        okIsDefault << proceedIsDefault();
         if (answers.empty()) return true;
         const bool a = answers.front();
         answers.pop_front();
@@ -58,7 +59,8 @@ class ScriptedPrompter : public Prompter {
     }
     bool canOpenFiles() const override { return launcher; }
     QStringList messages, captions, questions, retries, suggestedNames, filters, opened;
-    bool launcher = true;  // a program that opens files is installed
+    QList<bool> okIsDefault;  // per question: whether OK was its default button
+    bool launcher = true;     // a program that opens files is installed
     std::deque<bool> answers;
     QString fileToChoose;
 };

@@ -100,8 +100,9 @@ TEST_F(HistoryPageTest, ReadExportAndKeepTheRecords) {
     EXPECT_EQ(writtenTo(kRequestedCountHigh), std::vector<std::uint16_t>{0});
     EXPECT_EQ(writtenTo(kRequestedCountLow), std::vector<std::uint16_t>{40});
     EXPECT_EQ(writtenTo(kStart), std::vector<std::uint16_t>{kStartCommand});
+    // Moving without a percent until the first record, then the share of the records, then hidden.
     ASSERT_GE(link.progress.size(), 4);
-    EXPECT_EQ(link.progress.front(), 0);
+    EXPECT_EQ(link.progress.front(), kProgressWaiting);
     EXPECT_EQ(link.progress.mid(link.progress.size() - 2), (QList<int>{100, -1}));
     EXPECT_TRUE(std::is_sorted(link.progress.begin(), link.progress.end() - 1));
     const int width = list()->viewport()->width();

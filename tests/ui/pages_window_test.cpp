@@ -24,6 +24,7 @@
 #include "talvex/ui/acquisition/page_factory.hpp"
 #include "talvex/ui/channel_tree_widget.hpp"
 #include "talvex/ui/chart/time_chart.hpp"
+#include "talvex/ui/core/page_context.hpp"
 #include "talvex/ui/main_window.hpp"
 #include "ui_fixture.hpp"
 #include "workbench_link.hpp"
@@ -93,6 +94,27 @@ TEST_F(PagesInWindow, TheFactoryFillsItsFourSlots) {
     EXPECT_NE(page<CVelPageListData>(PageSlot::Acquisition), nullptr);
     EXPECT_NE(page<CVelPageChart>(PageSlot::Curve), nullptr);
     EXPECT_NE(page<CVelPageQuery>(PageSlot::History), nullptr);
+}
+
+TEST_F(PagesInWindow, ThePagesProgressMovesTheWindowsBar) {
+    PageSite site;
+    site.window = window_.get();
+    const PageContext ctx = pageContextOf(site);
+    QProgressBar* bar = window_->progressBar();
+    ASSERT_TRUE(ctx.progress);
+    EXPECT_FALSE(bar->isVisible());
+    // Waiting for a sensor's first answer: shown, moving, without a percent.
+    ctx.progress(kProgressWaiting);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 0);
+    ctx.progress(40);
+    EXPECT_EQ(std::pair(bar->maximum(), bar->value()), std::pair(100, 40));
+    ctx.progress(-1);
+    EXPECT_FALSE(bar->isVisible());
+    ctx.progress(kProgressWaiting);
+    ctx.progress(-1);  // hidden straight from waiting: the next show starts at 0 of 100
+    ctx.progress(0);
+    EXPECT_EQ(std::pair(bar->maximum(), bar->value()), std::pair(100, 0));
 }
 
 TEST_F(PagesInWindow, SelectingAChannelFillsTheChannelPage) {

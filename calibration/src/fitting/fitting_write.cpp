@@ -133,7 +133,20 @@ FittingWritePlan planTemperatureCoefficientWrite(const Fields& fields, int senso
 
 WriteEnd runFittingWrite(RegisterIo& io, Pacer& pacer, Prompter& prompter, int sensorId,
                          const FittingWrite& write) {
-    if (!prompter.question(write.question)) return WriteEnd::NotConfirmed;
+    // The question names the sensor and lists the values: OK may be its default.
+    if (!prompter.confirmWrite(GetTextWith("IDS_Device_WriteIntoSensor", {std::to_string(sensorId)}) +
+                               "\r\n" + write.question)) {
+        prompter.message(GetText("IDS_Device_NothingWritten"));
+        return WriteEnd::NotConfirmed;
+    }
+    // Some 30 writes with their pauses and a commit's wait: about 5 s, told on the progress.
+    std::size_t total = 0, done = 0;
+    for (const CommitStep& step : write.steps) total += step.staged.size() + (step.commitCode ? 1 : 0);
+    const auto advance = [&] {
+        ++done;
+        if (total) prompter.progress(static_cast<int>(done * 100 / total));
+    };
+    prompter.progress(0);
     WriteEnd end = WriteEnd::Written;
     for (const CommitStep& step : write.steps) {
         for (const auto& w : step.staged) {
@@ -143,11 +156,13 @@ WriteEnd runFittingWrite(RegisterIo& io, Pacer& pacer, Prompter& prompter, int s
                 prompter.message(GetText("IDS_Fit_CommError"), Prompter::Icon::Warning);
                 return WriteEnd::CommunicationFailure;
             }
+            advance();
         }
         if (!step.commitCode) continue;
         // The values are staged already: the procedure writes the commit, waits and reads back.
         const sensor::CommitCode& code = *sensor::findCommitCode(*step.commitCode);
         const device::ProcedureResult commit = device::commitCoefficients(io, pacer, sensorId, code, {});
+        advance();
         if (commit.commitUnconfirmed) {
             prompter.message(device::commitNotConfirmedText(io, pacer, sensorId, code),
                              Prompter::Icon::Warning);

@@ -6,6 +6,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace talvex::ui {
 
@@ -14,7 +15,7 @@ FitChart::FitChart(QWidget* parent) : QChartView(parent) {
     c->legend()->hide();
     for (Qt::Alignment side : {Qt::AlignBottom, Qt::AlignLeft}) {
         auto* axis = new QValueAxis;
-        axis->setLabelFormat(QStringLiteral("%.4g"));  // short labels: the charts are narrow
+        axis->setLabelFormat(QStringLiteral("%g"));  // round ticks (below) give short labels
         axis->setTickCount(5);
         c->addAxis(axis, side);
     }
@@ -50,8 +51,14 @@ void FitChart::fitAxes() {
     };
     widen(x0, x1);
     widen(y0, y1);
-    chart()->axes(Qt::Horizontal).front()->setRange(x0, x1);
-    chart()->axes(Qt::Vertical).front()->setRange(y0, y1);
+    // Ticks on round numbers (1, 2 or 5 times a power of ten): "12.3456" beside "15.8024" on a narrow
+    // chart ran together, and read nothing a person would look for.
+    for (auto [orientation, lo, hi] :
+         {std::tuple{Qt::Horizontal, x0, x1}, std::tuple{Qt::Vertical, y0, y1}}) {
+        auto* axis = static_cast<QValueAxis*>(chart()->axes(orientation).front());
+        axis->setRange(lo, hi);
+        axis->applyNiceNumbers();
+    }
 }
 
 }  // namespace talvex::ui

@@ -1,5 +1,6 @@
 #include "fitting_dialog_base.hpp"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,10 @@
 namespace talvex::ui {
 
 using namespace calibration::fitting;
+
+namespace {
+constexpr int kHeadingPadding = 8;  // either side of a heading's text, beside the section's frame
+}
 
 QString text(const char* key) {
     return QString::fromStdString(GetText(key));
@@ -45,10 +50,15 @@ QTableWidget* FittingDialogBase::makePointList(const QStringList& headers, const
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setShowGrid(true);
+    // A column is at least as wide as its heading ("Low conc. R", "高温浓度R"): a cut heading cannot
+    // be read.
+    const QFontMetrics heading(list_->horizontalHeader()->font());
     int total = 0;
     for (int c = 0; c < list_->columnCount() && c < static_cast<int>(widths.size()); ++c) {
-        list_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-        total += widths[static_cast<std::size_t>(c)];
+        const int width = std::max(widths[static_cast<std::size_t>(c)],
+                                   heading.horizontalAdvance(headers[c]) + 2 * kHeadingPadding);
+        list_->setColumnWidth(c, width);
+        total += width;
     }
     list_->setMinimumWidth(total + 24);  // every column in view beside the scroll bar
     return list_;
@@ -129,6 +139,7 @@ void FittingDialogBase::startWrite(const FittingWritePlan& plan) {
     runner_->start(
         [id, write = *plan.write](RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter) {
             runFittingWrite(io, pacer, prompter, id, write);
+            prompter.progress(-1);  // the window's bar hides, however the write ended
         },
         {}, options);
 }

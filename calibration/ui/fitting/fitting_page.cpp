@@ -129,6 +129,20 @@ void CVelPageFit::fillGrid(const FittingGrid& rows) {
         }
 }
 
+namespace {
+const char* dialogTitleKey(FittingDialog dialog) {
+    switch (dialog) {
+        case FittingDialog::TemperatureDifference:
+            return "IDS_Fit_DifferenceTitle";
+        case FittingDialog::TemperatureCoefficient:
+            return "IDS_Fit_CoefficientTitle";
+        case FittingDialog::Piecewise:
+            break;
+    }
+    return "IDS_Fit_PiecewiseTitle";
+}
+}  // namespace
+
 void CVelPageFit::onFitButton() {
     choice_.dataKind = kind_->currentIndex() + 1;
     Prompter& p = base_.prompter ? *base_.prompter : activePrompter();
@@ -139,10 +153,11 @@ void CVelPageFit::onFitButton() {
             return grid_->item(row, 0) ? grid_->item(row, 0)->text().toStdString() : std::string();
         },
         [this, &p](int row, int id) {
-            QString filled = QString::fromStdString(GetText("IDS_Fit_RowSelected"));
-            filled.replace(filled.indexOf(QStringLiteral("%d")), 2, QString::number(row));
-            filled.replace(filled.indexOf(QStringLiteral("%d")), 2, QString::number(id));
-            return p.question(this, filled);
+            // What the choice leads to: the dialog that fits the row, and the sensor its Write writes to.
+            const std::string title = GetText(dialogTitleKey(dialogForKind(choice_.dataKind)));
+            return p.question(
+                this, QString::fromStdString(GetTextWith("IDS_Fit_RowSelected",
+                                                         {std::to_string(row), std::to_string(id), title})));
         }};
     switch (pressFitButton(scan, choice_)) {
         case FitPress::Cancelled:

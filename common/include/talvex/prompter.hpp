@@ -15,6 +15,10 @@ class Prompter {
     virtual void message(const std::string& text, Icon icon = Icon::Information) = 0;
     // True for OK / Yes.
     virtual bool question(const std::string& text) = 0;
+    // A question before a write whose text says what will be written where: the window makes OK its
+    // default button (Enter writes). A question that does not say it stays a plain question, with
+    // Cancel the default.
+    virtual bool confirmWrite(const std::string& text) { return question(text); }
     // A failure offered with Retry and Cancel; true for Retry. A prompter without buttons of its own
     // asks it as a question.
     virtual bool retry(const std::string& text) { return question(text); }

@@ -117,7 +117,9 @@ WriteOutcome writeBlock(RegisterIo& io, Pacer& pacer, Prompter& prompter, const 
         prompter.message(prepared.error, Prompter::Icon::Warning);
         return WriteOutcome::NotRun;
     }
-    if (!prompter.question(whereText(block, targets, marked) + "\n" + confirmationText(block, prepared))) {
+    // Block, sensors and values are named: OK may be the default.
+    if (!prompter.confirmWrite(whereText(block, targets, marked) + "\n" +
+                               confirmationText(block, prepared))) {
         prompter.message(text("IDS_Load_NothingWritten"));
         return WriteOutcome::NotRun;
     }

@@ -8,6 +8,7 @@
 
 #include "talvex/device/encodings.hpp"
 #include "talvex/device/procedures.hpp"
+#include "talvex/language.hpp"
 #include "talvex/production/texts.hpp"
 #include "talvex/sensor_registers.hpp"
 
@@ -203,7 +204,11 @@ void writeResistance(RegisterIo& io, Pacer& pacer, Prompter& prompter, int id, s
         prompter.message(staged.error, Prompter::Icon::Warning);
         return;
     }
-    if (!prompter.question(formatValues(text("IDS_Prod_ConfirmT2Res"), {*value}))) return;
+    if (!prompter.confirmWrite(GetTextWith("IDS_Device_WriteIntoSensor", {std::to_string(id)}) + "\n" +
+                               formatValues(text("IDS_Prod_ConfirmT2Res"), {*value}))) {
+        prompter.message(text("IDS_Device_NothingWritten"));
+        return;
+    }
     auto r = device::commitCoefficients(io, pacer, id, code, staged.writes);
     if (r.outcome == Outcome::Cancelled) return;
     if (r.commitUnconfirmed)

@@ -90,6 +90,8 @@ IDS_Fun_Channel=Channel:
 IDS_Fun_SensorId=Sensor ID:
 IDS_Device_ReadBackGaveUp=The sensor did not confirm the value within 60 s; stopped waiting.
 IDS_Device_WaitStopped=Stopped waiting for the sensor's confirmation.
+IDS_Device_WriteIntoSensor=Write these values into sensor %1?
+IDS_Device_NothingWritten=Cancelled: nothing was written.
 )TABLE";
 
 }  // namespace talvex::tables

@@ -90,6 +90,8 @@ IDS_Fun_Channel=通道：
 IDS_Fun_SensorId=传感器ID：
 IDS_Device_ReadBackGaveUp=传感器在60秒内未确认写入的值，已停止等待。
 IDS_Device_WaitStopped=已停止等待传感器确认。
+IDS_Device_WriteIntoSensor=将以下数值写入传感器 %1？
+IDS_Device_NothingWritten=已取消：未写入任何数据。
 )TABLE";
 
 }  // namespace talvex::tables

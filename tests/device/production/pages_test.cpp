@@ -192,9 +192,16 @@ TEST_F(ProductionPages, AnExportedWorkbookIsImportedAndWrittenAlongTheChain) {
     EXPECT_TRUE(production::chainMode());
     child<QCheckBox>(&page, "markBox6")->setChecked(true);
     prompter.messages.clear();
+    prompter.questions.clear();
+    prompter.okIsDefault.clear();
     click(&page, button(&page, "blockButton6"));
     EXPECT_EQ(prompter.messages,
               (QStringList{"ID： 3  写入成功！", "ID： 2  写入成功！", "ID： 1  写入成功！"}));
+    // The question names the block, the sensors and the values: OK is its default.
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("3, 2, 1")))
+        << prompter.questions[0].toStdString();
+    EXPECT_EQ(prompter.okIsDefault, QList<bool>{true});
     for (int id = 1; id <= 3; ++id) {
         const auto log = bus->writeLog(static_cast<std::uint8_t>(id));
         ASSERT_FALSE(log.empty()) << id;

@@ -17,8 +17,11 @@ class Prompter {
     // An empty caption is the active language's "Tip".
     virtual void message(QWidget* parent, const QString& text, const QString& caption = {},
                          Icon icon = Icon::Information);
-    // True for OK.
+    // True for OK. Cancel is the default button, except inside confirmWrite.
     virtual bool question(QWidget* parent, const QString& text, const QString& caption = {});
+    // A question before a write whose text says what will be written where: asked through question()
+    // with OK the default button (UI thread only, as every call here).
+    bool confirmWrite(QWidget* parent, const QString& text, const QString& caption = {});
     // Retry and Cancel buttons; true for Retry.
     virtual bool retry(QWidget* parent, const QString& text, const QString& caption = {});
     // Empty when the user cancels. filter is a Qt name filter ("CSV files (*.csv)").
@@ -27,6 +30,13 @@ class Prompter {
     virtual bool openFile(const QString& path);
     // Whether this machine has a program that opens files (on Linux: xdg-open).
     virtual bool canOpenFiles() const;
+
+  protected:
+    // True while question() asks for confirmWrite: its OK is the default button.
+    bool proceedIsDefault() const { return proceedIsDefault_; }
+
+  private:
+    bool proceedIsDefault_ = false;
 };
 
 // The active prompter: dialogs unless another was installed (UI thread only).

@@ -30,6 +30,11 @@ class ScriptedPrompter : public Prompter {
         answers.pop_front();
         return a;
     }
+    // Asked as a question too; kept apart as well, to tell which questions said what they write.
+    bool confirmWrite(const std::string& text) override {
+        writeConfirmations.push_back(text);
+        return question(text);
+    }
     // Retry/Cancel: kept apart from the OK/Cancel questions, answered from the same script.
     bool retry(const std::string& text) override {
         retries.push_back(text);
@@ -58,6 +63,7 @@ class ScriptedPrompter : public Prompter {
     }
 
     std::vector<std::string> messages, questions, retries, logs;
+    std::vector<std::string> writeConfirmations;  // the questions asked through confirmWrite
     std::vector<Icon> icons;
     std::vector<int> progressed;  // every progress reported, in order
     std::deque<bool> answers;     // taken in order

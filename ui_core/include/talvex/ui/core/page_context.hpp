@@ -30,9 +30,14 @@ struct PageContext {
     std::string databasePath;    // SensorDB.db, for delete and export
     SensorModel model = SensorModel::None;
     Prompter* prompter = nullptr;  // null: dialogs
-    // The main window's progress bar: 0..100 shows it at that percent, -1 hides it.
+    // The main window's progress bar: 0..100 shows it at that percent, kProgressWaiting shows it moving
+    // without a percent, -1 hides it.
     std::function<void(int percent)> progress;
 };
+
+// The bar's value for work under way whose share cannot be told yet (a sensor that has been asked and
+// has not begun to answer).
+inline constexpr int kProgressWaiting = -2;
 
 // The context every page layer gives its pages: the site's core objects, database and model, and the
 // window's progress bar (when there is a window).
