@@ -127,103 +127,140 @@ DecodedFrame decodeFrame(const std::uint8_t* b, std::size_t n, bool asRequest) {
     return d;
 }
 
-std::string functionName(std::uint8_t function) {
-    switch (function) {
-        case 1:
-            return "read coils";
-        case 2:
-            return "read discrete inputs";
-        case 3:
-            return "read holding registers";
-        case 4:
-            return "read input registers";
-        case 5:
-            return "write single coil";
-        case 6:
-            return "write single register";
-        case 15:
-            return "write multiple coils";
-        case 16:
-            return "write multiple registers";
-        default:
-            break;
-    }
-    char text[24];
-    std::snprintf(text, sizeof text, "function 0x%02X", function);
+namespace {
+
+// The words of the descriptions: a language table key and the English the command line and the files
+// always use. The window looks the keys up in its language.
+struct Word {
+    const char* key;
+    const char* english;
+};
+
+// A function or exception code's name.
+struct CodeWord {
+    unsigned code;
+    Word word;
+};
+
+constexpr CodeWord kFunctionWords[] = {
+    {1, {"IDS_Diag_Fn1", "read coils"}},
+    {2, {"IDS_Diag_Fn2", "read discrete inputs"}},
+    {3, {"IDS_Diag_Fn3", "read holding registers"}},
+    {4, {"IDS_Diag_Fn4", "read input registers"}},
+    {5, {"IDS_Diag_Fn5", "write single coil"}},
+    {6, {"IDS_Diag_Fn6", "write single register"}},
+    {15, {"IDS_Diag_Fn15", "write multiple coils"}},
+    {16, {"IDS_Diag_Fn16", "write multiple registers"}},
+};
+constexpr CodeWord kExceptionWords[] = {
+    {1, {"IDS_Diag_Ex1", "illegal function"}},
+    {2, {"IDS_Diag_Ex2", "illegal data address"}},
+    {3, {"IDS_Diag_Ex3", "illegal data value"}},
+    {4, {"IDS_Diag_Ex4", "slave device failure"}},
+    {5, {"IDS_Diag_Ex5", "acknowledge"}},
+    {6, {"IDS_Diag_Ex6", "slave device busy"}},
+    {7, {"IDS_Diag_Ex7", "negative acknowledge"}},
+    {8, {"IDS_Diag_Ex8", "memory parity error"}},
+    {10, {"IDS_Diag_Ex10", "gateway path unavailable"}},
+    {11, {"IDS_Diag_Ex11", "gateway target device failed to respond"}},
+};
+constexpr Word kFunctionOther{"IDS_Diag_FnOther", "function 0x%1"};
+constexpr Word kExceptionOther{"IDS_Diag_ExOther", "exception 0x%1"};
+constexpr Word kNoResponse{"IDS_Diag_NoResponse", "no response"};
+constexpr Word kUnexpectedLength{"IDS_Diag_UnexpectedLength", "%1, unexpected length"};
+constexpr Word kUnreadable{"IDS_Diag_Unreadable", "unreadable"};
+constexpr Word kException{"IDS_Diag_Exception", "exception %1 (%2)"};
+constexpr Word kWritten{"IDS_Diag_Written", "written %1"};
+constexpr Word kRegister{"IDS_Diag_OneRegister", "1 register:"};
+constexpr Word kRegisters{"IDS_Diag_Registers", "%1 registers:"};
+constexpr Word kBit{"IDS_Diag_OneBit", "1 bit:"};
+constexpr Word kBits{"IDS_Diag_Bits", "%1 bits:"};
+constexpr Word kBadCrc{"IDS_Diag_BadCrc", "%1, bad CRC"};
+
+// The word in words' language (English without words), %1 and %2 filled in.
+std::string say(const Word& w, const DescribeWords& words, std::string_view v1 = {},
+                std::string_view v2 = {}) {
+    std::string text = words ? words(w.key) : std::string(w.english);
+    for (auto [mark, value] : {std::pair{std::string_view("%1"), v1}, {std::string_view("%2"), v2}})
+        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
     return text;
 }
 
-std::string exceptionName(std::uint8_t code) {
-    switch (code) {
-        case 1:
-            return "illegal function";
-        case 2:
-            return "illegal data address";
-        case 3:
-            return "illegal data value";
-        case 4:
-            return "slave device failure";
-        case 5:
-            return "acknowledge";
-        case 6:
-            return "slave device busy";
-        case 7:
-            return "negative acknowledge";
-        case 8:
-            return "memory parity error";
-        case 10:
-            return "gateway path unavailable";
-        case 11:
-            return "gateway target device failed to respond";
-        default:
-            break;
-    }
-    char text[24];
-    std::snprintf(text, sizeof text, "exception 0x%02X", code);
+std::string hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value);
     return text;
 }
 
-std::string describe(const DecodedFrame& d) {
+}  // namespace
+
+std::string functionName(std::uint8_t function, const DescribeWords& words) {
+    for (const CodeWord& w : kFunctionWords)
+        if (w.code == function) return say(w.word, words);
+    return say(kFunctionOther, words, hex2(function));
+}
+
+std::string exceptionName(std::uint8_t code, const DescribeWords& words) {
+    for (const CodeWord& w : kExceptionWords)
+        if (w.code == code) return say(w.word, words);
+    return say(kExceptionOther, words, hex2(code));
+}
+
+std::string describe(const DecodedFrame& d, const DescribeWords& words) {
     std::string out;
-    auto values = [&](const char* unit) {
-        out += std::to_string(d.values.size()) + " " + unit + (d.values.size() == 1 ? ":" : "s:");
-        for (std::size_t i = 0; i < d.values.size() && i < 8; ++i) out += " " + std::to_string(d.values[i]);
-        if (d.values.size() > 8) out += " ...";
+    auto values = [&](bool bits) {
+        const std::size_t n = d.values.size();
+        out += n == 1 ? say(bits ? kBit : kRegister, words)
+                      : say(bits ? kBits : kRegisters, words, std::to_string(n));
+        for (std::size_t i = 0; i < n && i < 8; ++i) out += " " + std::to_string(d.values[i]);
+        if (n > 8) out += " ...";
     };
     const bool bits = isBitFunction(d.function);
     switch (d.kind) {
         case FrameKind::Empty:
-            return "no response";
+            return say(kNoResponse, words);
         case FrameKind::Unknown:
-            out = d.function != 0 ? functionName(d.function) + ", unexpected length" : "unreadable";
+            out = d.function != 0 ? say(kUnexpectedLength, words, functionName(d.function, words))
+                                  : say(kUnreadable, words);
             break;
         case FrameKind::Exception:
-            out =
-                "exception " + std::to_string(d.exceptionCode) + " (" + exceptionName(d.exceptionCode) + ")";
+            out = say(kException, words, std::to_string(d.exceptionCode),
+                      exceptionName(d.exceptionCode, words));
             break;
         case FrameKind::Request:
             if (d.function == 5 || d.function == 6) {
-                out = functionName(d.function) + " " + std::to_string(d.address) + " = " +
+                out = functionName(d.function, words) + " " + std::to_string(d.address) + " = " +
                       std::to_string(d.values[0]);
                 break;
             }
-            out = functionName(d.function) + " " + std::to_string(d.address) + "+" + std::to_string(d.count);
+            out = functionName(d.function, words) + " " + std::to_string(d.address) + "+" +
+                  std::to_string(d.count);
             if (!d.values.empty()) {
                 out += " = ";
-                values(bits ? "bit" : "register");
+                values(bits);
             }
             break;
         case FrameKind::Response:
             if (d.function == 5 || d.function == 6)
-                out = "written " + std::to_string(d.address) + " = " + std::to_string(d.values[0]);
+                out = say(kWritten, words, std::to_string(d.address) + " = " + std::to_string(d.values[0]));
             else if (d.hasAddress)
-                out = "written " + std::to_string(d.address) + "+" + std::to_string(d.count);
+                out = say(kWritten, words, std::to_string(d.address) + "+" + std::to_string(d.count));
             else
-                values(bits ? "bit" : "register");
+                values(bits);
             break;
     }
-    if (!d.crcOk) out += ", bad CRC";
+    if (!d.crcOk) out = say(kBadCrc, words, out);
     return out;
+}
+
+std::vector<std::string_view> describeWordKeys() {
+    std::vector<std::string_view> keys;
+    for (const CodeWord& w : kFunctionWords) keys.push_back(w.word.key);
+    for (const CodeWord& w : kExceptionWords) keys.push_back(w.word.key);
+    for (const Word* w : {&kFunctionOther, &kExceptionOther, &kNoResponse, &kUnexpectedLength, &kUnreadable,
+                          &kException, &kWritten, &kRegister, &kRegisters, &kBit, &kBits, &kBadCrc})
+        keys.push_back(w->key);
+    return keys;
 }
 
 std::string hexBytes(const std::uint8_t* bytes, std::size_t length) {

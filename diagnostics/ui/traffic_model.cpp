@@ -4,6 +4,7 @@
 
 #include "talvex/diagnostics/diagnostics_format.hpp"
 #include "talvex/diagnostics/frame_decoder.hpp"
+#include "talvex/language.hpp"
 #include "talvex/ui/ui_text.hpp"
 
 namespace talvex::ui {
@@ -69,7 +70,9 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
             return f.responseUs >= 0 ? QString::number(static_cast<double>(f.responseUs) / 1000.0, 'f', 1)
                                      : QString();
         case Summary:
-            return QString::fromStdString(diagnostics::describe(diagnostics::decodeTapFrame(f)));
+            // In the window's language; the files and the command line keep English.
+            return QString::fromStdString(diagnostics::describe(
+                diagnostics::decodeTapFrame(f), [](std::string_view key) { return GetText(key); }));
         case Bytes:
             return QString::fromStdString(diagnostics::hexBytes(f.bytes.data(), f.bytes.size()));
         default:

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "talvex/diagnostics/diagnostics_format.hpp"
+#include "talvex/language.hpp"
 #include "talvex/output_file.hpp"
 #include "talvex/ui/ui_text.hpp"
 #include "traffic_model.hpp"
@@ -106,7 +107,9 @@ TrafficWindow::TrafficWindow(diagnostics::LinkMonitor& monitor, QWidget* parent)
     functionFilter_->addItem(QString(), QVariant());
     for (const auto f : kFunctions)
         functionFilter_->addItem(
-            QStringLiteral("%1  %2").arg(f).arg(QString::fromStdString(diagnostics::functionName(f))), f);
+            QStringLiteral("%1  %2").arg(f).arg(QString::fromStdString(
+                diagnostics::functionName(f, [](std::string_view key) { return GetText(key); }))),
+            f);
     pause_ = new QPushButton(this);
     pause_->setObjectName(QStringLiteral("pauseButton"));
     pause_->setCheckable(true);

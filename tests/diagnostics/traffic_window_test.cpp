@@ -11,6 +11,8 @@
 #include "../ui/ui_fixture.hpp"
 #include "talvex/channel_table.hpp"
 #include "talvex/crc16.hpp"
+#include "talvex/diagnostics/frame_decoder.hpp"
+#include "talvex/language.hpp"
 #include "talvex/testing/find_child.hpp"
 #include "talvex/ui/diagnostics/bus_diagnostics.hpp"
 #include "talvex/ui/main_window.hpp"
@@ -105,6 +107,34 @@ TEST_F(TrafficPage, ListsFiltersPausesExportsAndClears) {
     EXPECT_EQ(m->rowCount(), 0);
     EXPECT_EQ(statistics->rowCount(), 0);
     EXPECT_EQ(monitor_.log().size(), 0u);
+}
+
+TEST_F(TrafficPage, TheContentColumnIsInTheWindowsLanguageAndTheExportInEnglish) {
+    TrafficWindow w(monitor_);
+    feed(monitor_);
+    exchange(monitor_, withCrc({4, 3, 0, 0, 0, 2}), withCrc({4, 0x83, 2}), RTU_OUTCOME_EXCEPTION);
+    w.refresh();
+    auto* m = qobject_cast<TrafficModel*>(child<QTableView>(&w, "frameView")->model());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->rowCount(), 8);
+    setActiveLanguage(Language::Chinese);
+    m->retranslate();
+    const QStringList chinese{cell(m, 0, TrafficModel::Summary), cell(m, 1, TrafficModel::Summary),
+                              cell(m, 3, TrafficModel::Summary), cell(m, 5, TrafficModel::Summary),
+                              cell(m, 7, TrafficModel::Summary)};
+    setActiveLanguage(Language::English);
+    EXPECT_EQ(chinese,
+              (QStringList{QString::fromUtf8("读保持寄存器 0+1"), QString::fromUtf8("1 个寄存器： 7"),
+                           QString::fromUtf8("已写入 9 = 50"), QString::fromUtf8("无响应"),
+                           QString::fromUtf8("异常 2（非法数据地址）")}))
+        << chinese.join('|').toStdString();
+    // English through the table reads as the files' and the command line's English.
+    m->retranslate();
+    EXPECT_EQ(cell(m, 7, TrafficModel::Summary), "exception 2 (illegal data address)");
+    EXPECT_EQ(cell(m, 1, TrafficModel::Summary), "1 register: 7");
+    for (std::string_view key : diagnostics::describeWordKeys())
+        for (Language l : {Language::English, Language::Chinese})
+            EXPECT_TRUE(findTableText(l, key).has_value()) << key;
 }
 
 TEST(TrafficModelCapacity, KeepsOnlyTheNewestFrames) {

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "page_support.hpp"
 #include "talvex/acquisition/link_arbiter.hpp"
 #include "talvex/channel_table.hpp"
+#include "talvex/language.hpp"
 #include "talvex/production/chain.hpp"
 #include "talvex/production/readout.hpp"
 #include "talvex/production/texts.hpp"
@@ -203,6 +205,7 @@ void CVelPageProd::retranslate() {
     QStringList headers;
     for (const char* key : kListKeys) headers << uiText(key);
     list_->setHorizontalHeaderLabels(headers);
+    showRowLabels();
 }
 
 int CVelPageProd::selectedId() const {
@@ -247,16 +250,34 @@ void CVelPageProd::readInto(QLineEdit* edit, TextRead read, RunOptions options) 
         });
 }
 
+// A row's label or remark as the screen shows it. The fixed Chinese texts are those of the exported
+// workbook and of the sensor, whatever the language; the table gives the words of the active one (a
+// label such as "P0" is the same in both and has no entry).
+QString CVelPageProd::shownRowText(const production::ReadoutRow& row, bool remark) {
+    const std::string key = "IDS_ProdRow" + std::to_string(row.number) + (remark ? "_Remark" : "_Label");
+    if (const auto text = findTableText(activeLanguage(), key)) return q(*text);
+    return q(std::string(remark ? row.description : row.label));
+}
+
+void CVelPageProd::showRowLabels() {
+    for (const auto& row : production::readoutRows()) {
+        const int i = row.number - 1;
+        if (QTableWidgetItem* label = list_->item(i, 1)) label->setText(shownRowText(row, false));
+        if (QTableWidgetItem* remark = list_->item(i, 3)) remark->setText(shownRowText(row, true));
+    }
+}
+
 void CVelPageProd::fillRowLabels() {
     list_->setRowCount(0);
     list_->setRowCount(production::kReadoutRows);
     for (const auto& row : production::readoutRows()) {
         const int i = row.number - 1;
         list_->setItem(i, 0, new QTableWidgetItem(QString::number(row.number)));
-        list_->setItem(i, 1, new QTableWidgetItem(q(std::string(row.label))));
+        list_->setItem(i, 1, new QTableWidgetItem);
         list_->setItem(i, 2, new QTableWidgetItem);
-        list_->setItem(i, 3, new QTableWidgetItem(q(std::string(row.description))));
+        list_->setItem(i, 3, new QTableWidgetItem);
     }
+    showRowLabels();
 }
 
 void CVelPageProd::setValue(int row, const QString& text) {
@@ -453,15 +474,13 @@ void CVelPageProd::onExport() {
         exportName_.isEmpty() ? QStringLiteral("production.xlsx") : exportName_ + QStringLiteral(".xlsx"),
         uiText("IDS_Prod_ExportFilter"));
     if (path.isEmpty()) return;
-    // The list as it stands (a cleared list exports its header only).
-    workbook::TextList list = production::exportList({});
-    list.rows.clear();
-    for (int r = 0; r < list_->rowCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < 4; ++c)
-            row.push_back(list_->item(r, c) ? list_->item(r, c)->text().toStdString() : "");
-        list.rows.push_back(std::move(row));
-    }
+    // The values as they stand (a cleared list exports its header only), beside the fixed Chinese labels
+    // and remarks: the file is the same whichever language the screen is in.
+    std::vector<std::string> values;
+    for (int r = 0; r < list_->rowCount(); ++r)
+        values.push_back(list_->item(r, 2) ? list_->item(r, 2)->text().toStdString() : "");
+    workbook::TextList list = production::exportList(values);
+    list.rows.resize(std::min(list.rows.size(), values.size()));
     // The save dialog has asked before replacing a file; the database and the settings stay off limits.
     const workbook::WriteResult w = workbook::writeList(list, path.toStdString(), OutputRule{true});
     if (w.error == workbook::WriteError::Refused)

@@ -14,6 +14,7 @@
 
 #include "file_chooser.hpp"
 #include "talvex/production/production_ops.hpp"
+#include "talvex/production/readout.hpp"
 #include "talvex/production/signing.hpp"
 #include "talvex/ui/core/operation_runner.hpp"
 #include "talvex/ui/core/page_context.hpp"
@@ -53,6 +54,9 @@ class CVelPageProd : public Page {
     using TextRead = std::function<std::optional<std::string>(RegisterIo&, Pacer&, talvex::Prompter&)>;
     void readInto(QLineEdit* edit, TextRead read, RunOptions options);
     void fillRowLabels();
+    // The labels and remarks of the list's rows in the active language.
+    void showRowLabels();
+    static QString shownRowText(const production::ReadoutRow& row, bool remark);
     void setValue(int row, const QString& text);
 
     void onReadOut();

@@ -51,6 +51,36 @@ IDS_Diag_StatMedian=Median (ms)
 IDS_Diag_StatP99=99th pct. (ms)
 IDS_Diag_StatLastFailure=Last failure
 IDS_Diag_TipNoTraffic=No traffic with this sensor yet
+IDS_Diag_Fn1=read coils
+IDS_Diag_Fn2=read discrete inputs
+IDS_Diag_Fn3=read holding registers
+IDS_Diag_Fn4=read input registers
+IDS_Diag_Fn5=write single coil
+IDS_Diag_Fn6=write single register
+IDS_Diag_Fn15=write multiple coils
+IDS_Diag_Fn16=write multiple registers
+IDS_Diag_Ex1=illegal function
+IDS_Diag_Ex2=illegal data address
+IDS_Diag_Ex3=illegal data value
+IDS_Diag_Ex4=slave device failure
+IDS_Diag_Ex5=acknowledge
+IDS_Diag_Ex6=slave device busy
+IDS_Diag_Ex7=negative acknowledge
+IDS_Diag_Ex8=memory parity error
+IDS_Diag_Ex10=gateway path unavailable
+IDS_Diag_Ex11=gateway target device failed to respond
+IDS_Diag_FnOther=function 0x%1
+IDS_Diag_ExOther=exception 0x%1
+IDS_Diag_NoResponse=no response
+IDS_Diag_UnexpectedLength=%1, unexpected length
+IDS_Diag_Unreadable=unreadable
+IDS_Diag_Exception=exception %1 (%2)
+IDS_Diag_Written=written %1
+IDS_Diag_OneRegister=1 register:
+IDS_Diag_Registers=%1 registers:
+IDS_Diag_OneBit=1 bit:
+IDS_Diag_Bits=%1 bits:
+IDS_Diag_BadCrc=%1, bad CRC
 )TABLE";
 
 }  // namespace talvex::tables

@@ -51,6 +51,36 @@ IDS_Diag_StatMedian=中位数(ms)
 IDS_Diag_StatP99=99%分位(ms)
 IDS_Diag_StatLastFailure=最近一次故障
 IDS_Diag_TipNoTraffic=尚未与该传感器通信
+IDS_Diag_Fn1=读线圈
+IDS_Diag_Fn2=读离散输入
+IDS_Diag_Fn3=读保持寄存器
+IDS_Diag_Fn4=读输入寄存器
+IDS_Diag_Fn5=写单个线圈
+IDS_Diag_Fn6=写单个寄存器
+IDS_Diag_Fn15=写多个线圈
+IDS_Diag_Fn16=写多个寄存器
+IDS_Diag_Ex1=非法功能
+IDS_Diag_Ex2=非法数据地址
+IDS_Diag_Ex3=非法数据值
+IDS_Diag_Ex4=从站设备故障
+IDS_Diag_Ex5=确认
+IDS_Diag_Ex6=从站设备忙
+IDS_Diag_Ex7=否定确认
+IDS_Diag_Ex8=存储奇偶校验错误
+IDS_Diag_Ex10=网关路径不可用
+IDS_Diag_Ex11=网关目标设备无响应
+IDS_Diag_FnOther=功能码 0x%1
+IDS_Diag_ExOther=异常 0x%1
+IDS_Diag_NoResponse=无响应
+IDS_Diag_UnexpectedLength=%1，长度不符
+IDS_Diag_Unreadable=无法识别
+IDS_Diag_Exception=异常 %1（%2）
+IDS_Diag_Written=已写入 %1
+IDS_Diag_OneRegister=1 个寄存器：
+IDS_Diag_Registers=%1 个寄存器：
+IDS_Diag_OneBit=1 位：
+IDS_Diag_Bits=%1 位：
+IDS_Diag_BadCrc=%1，CRC 错误
 )TABLE";
 
 }  // namespace talvex::tables

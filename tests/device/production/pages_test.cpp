@@ -146,6 +146,46 @@ TEST_F(ProductionPages, TheExportCarriesTheSignatureJustMade) {
     EXPECT_EQ(QString::fromStdString(read.sheet.cellText(7, 3)), date);
 }
 
+// The screen shows the rows' labels and remarks in its language; the workbook keeps the fixed Chinese
+// ones, so a file made in English mode is the one made in Chinese.
+TEST_F(ProductionPages, TheExportIsTheSameWhicheverLanguageTheScreenShows) {
+    CVelPageProd page(ctx);
+    page.runner()->setPacer(&pacer);
+    QString file;
+    page.setFileChooser({{}, [&](QWidget*, const QString&, const QString&) { return file; }});
+    const QTableWidget* list = child<QTableWidget>(&page, "readOutList");
+    child<QLineEdit>(&page, "signerEdit")->setText("张三");
+    click(&page, button(&page, "readOutButton"));
+    ASSERT_EQ(list->rowCount(), 53);
+    const auto exportAs = [&](const QString& name) {
+        click(&page, button(&page, "signButton"));  // each export takes a signature of its own
+        file = dir.filePath(name);
+        click(&page, button(&page, "exportButton"));
+        const auto read = workbook::readFirstSheet(file.toStdString());
+        EXPECT_TRUE(read.ok()) << name.toStdString();
+        return read.sheet;
+    };
+    EXPECT_EQ(list->item(0, 1)->text(), "产品型号");
+    const workbook::Sheet chinese = exportAs("zh.xlsx");
+
+    setActiveLanguage(Language::English);
+    page.retranslate();
+    EXPECT_EQ(list->item(0, 1)->text(), "Product model");
+    EXPECT_EQ(list->item(7, 1)->text(), "P0");  // a label that reads the same in both
+    EXPECT_EQ(list->item(7, 3)->text(), "Calibration data, point P0");
+    EXPECT_EQ(list->item(6, 2)->text(), "张三") << "the values stay";
+    const workbook::Sheet english = exportAs("en.xlsx");
+    setActiveLanguage(Language::Chinese);
+
+    ASSERT_EQ(english.rowCount(), 54);
+    ASSERT_EQ(chinese.rowCount(), english.rowCount());
+    for (int r = 1; r <= english.rowCount(); ++r)
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_EQ(english.cellText(r, c), chinese.cellText(r, c)) << "row " << r << " column " << c;
+    EXPECT_EQ(english.cellText(2, 2), "产品型号");
+    EXPECT_EQ(english.cellText(9, 4), "标定数据P0点");
+}
+
 TEST_F(ProductionPages, ARunModeRefusedInTheChainAsksRetryOrCancel) {
     CVelPageProd page(ctx);
     page.runner()->setPacer(&pacer);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +40,19 @@ std::size_t requestLength(const std::uint8_t* bytes, std::size_t length);
 // Length of a whole response to a request of this function (exception bit set: 5), 0 when unknown.
 std::size_t responseLength(const std::uint8_t* bytes, std::size_t length);
 
+// The words of the descriptions by their language table keys (IDS_Diag_Fn3, ...): the window passes its
+// language's lookup; without one (the command line, the CSV and JSON files) they are English.
+using DescribeWords = std::function<std::string(std::string_view key)>;
+
 // "read holding registers", ...; "function 0x41" for others.
-std::string functionName(std::uint8_t function);
+std::string functionName(std::uint8_t function, const DescribeWords& words = {});
 // "illegal data address", ...; "exception 0x0C" for codes without a name.
-std::string exceptionName(std::uint8_t code);
+std::string exceptionName(std::uint8_t code, const DescribeWords& words = {});
 // One line for people: "read holding registers 0+15", "15 registers: 12 0 ...", "write single register
 // 253 = 1010", "exception 2 (illegal data address)". Values beyond the first eight are elided.
-std::string describe(const DecodedFrame& frame);
+std::string describe(const DecodedFrame& frame, const DescribeWords& words = {});
+// Every key the descriptions look up (both language tables hold them).
+std::vector<std::string_view> describeWordKeys();
 // "01 03 00 00 00 0F 05 CE"
 std::string hexBytes(const std::uint8_t* bytes, std::size_t length);
 
