@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "talvex/acquisition/measurement_db.hpp"
+#include "talvex/fleet/forwarder.hpp"
 #include "talvex/language.hpp"
+#include "talvex/testing/find_child.hpp"
+#include "talvex/testing/pg_server.hpp"
 #include "talvex/testing/temp_dir.hpp"
 #include "trend/trend_plot.hpp"
 #include "trend/trend_window.hpp"
@@ -162,6 +166,64 @@ TEST_F(TrendWindowTest, ZoomPanAndBandMoveThePeriodAsTheInputSays) {
 
 // A newer read replaces an older one: after a burst of wheel steps the columns drawn are those of
 // the period shown last.
+// A Central store field reads what a gateway shipped into the central PostgreSQL store: the same
+// columns the local file gives. A connection string that cannot be used is refused before anything
+// is read.
+TEST_F(TrendWindowTest, TheCentralStoreShowsWhatTheGatewayShipped) {
+    talvex::testing::PgServer server;
+    ASSERT_TRUE(server.running()) << server.error();
+    fleet::ForwarderOptions o;
+    o.dataDir = dir_.path();
+    o.conninfo = server.conninfo();
+    o.gateway = "gw1";
+    o.version = "test";
+    fleet::Forwarder forwarder(o);
+    ASSERT_NE(forwarder.drain().kind, fleet::StepResult::Kind::Failed);
+
+    TrendWindow w(path(), nullptr);
+    w.resize(1000, 560);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* central = talvex::testing::child<QLineEdit>(&w, "trendCentral");
+    auto* gateway = talvex::testing::child<QLineEdit>(&w, "trendGateway");
+    central->setText(QString::fromStdString(server.conninfo()) + QStringLiteral(" password=x"));
+    w.showSensors(QStringLiteral("1,2"), acquisition::TrendQuantity::H2InOil);
+    EXPECT_TRUE(w.status().contains(QStringLiteral("cannot be used"))) << w.status().toStdString();
+    EXPECT_FALSE(w.reading());
+
+    central->setText(QString::fromStdString(server.conninfo()));
+    gateway->setText(QStringLiteral("gw1"));
+    w.showSensors(QStringLiteral("1,2"), acquisition::TrendQuantity::H2InOil);
+    ASSERT_TRUE(settled(w));
+    TrendPlot& plot = *w.plot();
+    EXPECT_EQ(plot.viewport().from(), at("2026-06-01 00:00:00"));
+    EXPECT_EQ(plot.viewport().to(), at("2026-06-02 23:59:00"));
+    acquisition::TrendSetRequest r;
+    r.sensors = {1, 2};
+    r.from = std::uint32_t(plot.viewport().from());
+    r.to = std::uint32_t(plot.viewport().to());
+    r.columns = plot.plotColumns();
+    const acquisition::TrendSet local = acquisition::readTrendSet(path(), r);
+    ASSERT_TRUE(local.ok);
+    ASSERT_EQ(plot.scene().series.size(), 2u);
+    for (std::size_t s = 0; s < 2; ++s) {
+        const auto& got = plot.scene().series[s].columns;
+        const auto& want = local.results[s].columns;
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(std::vector<double>(
+                          {double(got[i].count), got[i].min, got[i].max, got[i].first, got[i].last}),
+                      std::vector<double>(
+                          {double(want[i].count), want[i].min, want[i].max, want[i].first, want[i].last}))
+                << "sensor " << s + 1 << ", column " << i;
+    }
+    // Another gateway shipped nothing of these sensors.
+    gateway->setText(QStringLiteral("gw2"));
+    w.showSensors(QStringLiteral("1,2"), acquisition::TrendQuantity::H2InOil);
+    ASSERT_TRUE(settled(w));
+    EXPECT_EQ(w.status(), QStringLiteral("No stored measurement in this period"));
+}
+
 TEST_F(TrendWindowTest, TheNewestReadWins) {
     TrendWindow w(path(), nullptr);
     w.resize(900, 500);

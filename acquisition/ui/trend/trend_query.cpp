@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "talvex/fleet/central_trend.hpp"
+#include "talvex/fleet/pg_connection.hpp"
+
 namespace talvex::ui {
 
 TrendQuery::TrendQuery(QObject* parent) : QObject(parent), thread_([this] { threadBody(); }) {}
@@ -73,8 +76,17 @@ TrendQueryOutput TrendQuery::run(const TrendQueryInput& input, const std::atomic
     }
     r.columns = input.columns;
     r.cancel = cancel;
-    acquisition::TrendSet set = acquisition::readTrendSet(input.databasePath, r);
     TrendQueryOutput out;
+    acquisition::TrendSet set;
+    if (input.centralUrl.empty()) {
+        set = acquisition::readTrendSet(input.databasePath, r);
+    } else {
+        fleet::PgConnection pg;
+        if (pg.connect(input.centralUrl))
+            set = fleet::readCentralTrendSet(pg, input.gateway, r);
+        else
+            set.error = pg.error();
+    }
     out.ok = set.ok;
     out.error = std::move(set.error);
     out.whole = !(input.from && input.to);

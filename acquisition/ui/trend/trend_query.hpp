@@ -20,6 +20,9 @@ namespace talvex::ui {
 
 struct TrendQueryInput {
     std::string databasePath;
+    // Set: read what `gateway` shipped into the central PostgreSQL store at this libpq connection
+    // string instead of databasePath (a read there runs to its end when replaced).
+    std::string centralUrl, gateway;
     std::vector<int> sensors;
     acquisition::TrendQuantity quantity = acquisition::TrendQuantity::H2InOil;
     std::optional<double> from, to;  // empty: the joint stored period of the sensors

@@ -1,5 +1,6 @@
 #include "trend_window.hpp"
 
+#include <unistd.h>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -13,9 +14,12 @@
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <climits>
 #include <cmath>
 
 #include "talvex/channel_table.hpp"
+#include "talvex/fleet/pg_connection.hpp"
 #include "talvex/language.hpp"
 #include "talvex/sensor_id_list.hpp"
 #include "talvex/ui/ui_text.hpp"
@@ -50,6 +54,12 @@ TrendWindow::TrendWindow(std::string databasePath, TrendThresholdSource threshol
     quantityBox_ = new QComboBox(this);
     quantityBox_->setObjectName(QStringLiteral("trendQuantity"));
     for (int i = 0; i < kQuantityCount; ++i) quantityBox_->addItem(QString(), i);
+    centralLabel_ = new QLabel(this);
+    centralEdit_ = new QLineEdit(this);
+    centralEdit_->setObjectName(QStringLiteral("trendCentral"));
+    gatewayLabel_ = new QLabel(this);
+    gatewayEdit_ = new QLineEdit(this);
+    gatewayEdit_->setObjectName(QStringLiteral("trendGateway"));
     showButton_ = new QPushButton(this);
     wholeButton_ = new QPushButton(this);
     pngButton_ = new QPushButton(this);
@@ -73,8 +83,15 @@ TrendWindow::TrendWindow(std::string databasePath, TrendThresholdSource threshol
     controls->addWidget(pngButton_);
     controls->addWidget(svgButton_);
     controls->addWidget(csvButton_);
+    // Where the rows come from: this computer's SensorDB.db, or a gateway's rows in the central store.
+    auto* source = new QHBoxLayout;
+    source->addWidget(centralLabel_);
+    source->addWidget(centralEdit_, 3);
+    source->addWidget(gatewayLabel_);
+    source->addWidget(gatewayEdit_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(source);
     layout->addWidget(plot_, 1);
     layout->addWidget(readout_);
     auto* bottom = new QHBoxLayout;
@@ -88,6 +105,8 @@ TrendWindow::TrendWindow(std::string databasePath, TrendThresholdSource threshol
     };
     connect(showButton_, &QPushButton::clicked, this, showTyped);
     connect(sensorsEdit_, &QLineEdit::returnPressed, this, showTyped);
+    connect(centralEdit_, &QLineEdit::returnPressed, this, showTyped);
+    connect(gatewayEdit_, &QLineEdit::returnPressed, this, showTyped);
     connect(quantityBox_, &QComboBox::activated, this, showTyped);
     connect(wholeButton_, &QPushButton::clicked, this, [this] { showWholePeriod(); });
     auto* home = new QShortcut(QKeySequence(Qt::Key_Home), this);
@@ -106,6 +125,10 @@ void TrendWindow::retranslate() {
     setWindowTitle(uiText("IDS_Trend_Title"));
     sensorsLabel_->setText(uiText("IDS_Trend_Sensors"));
     quantityLabel_->setText(uiText("IDS_Trend_Quantity"));
+    centralLabel_->setText(uiText("IDS_Trend_Central"));
+    centralEdit_->setPlaceholderText(uiText("IDS_Trend_CentralHint"));
+    gatewayLabel_->setText(uiText("IDS_Trend_Gateway"));
+    gatewayEdit_->setPlaceholderText(uiText("IDS_Trend_GatewayHint"));
     for (int i = 0; i < kQuantityCount; ++i)
         quantityBox_->setItemText(i, uiText(quantityKey(i).toStdString()));
     showButton_->setText(uiText("IDS_Trend_Show"));
@@ -162,6 +185,20 @@ void TrendWindow::showSensors(const QString& ids, TrendQuantity quantity) {
         setStatus(QStringLiteral("IDS_Trend_TooManySensors"));
         return;
     }
+    // A connection string is checked before anything is sent (a password in it is refused: libpq finds
+    // it in ~/.pgpass or a service file, as for talvex-cli forward).
+    const std::string url = centralEdit_->text().trimmed().toStdString();
+    if (const std::string why = url.empty() ? std::string() : fleet::checkConnectionString(url);
+        !why.empty()) {
+        setStatus(QStringLiteral("IDS_Trend_BadCentral"), QString::fromStdString(why));
+        return;
+    }
+    centralUrl_ = url;
+    gateway_ = gatewayEdit_->text().trimmed().toStdString();
+    if (gateway_.empty()) {  // the name talvex-cli forward gives this computer's rows
+        char host[HOST_NAME_MAX + 1] = {};
+        if (::gethostname(host, sizeof host - 1) == 0) gateway_ = host;
+    }
     sensors_ = list.ids;
     quantity_ = quantity;
     hasResult_ = false;
@@ -176,6 +213,8 @@ void TrendWindow::showWholePeriod() {
     coalesce_->stop();
     TrendQueryInput in;
     in.databasePath = databasePath_;
+    in.centralUrl = centralUrl_;
+    in.gateway = gateway_;
     in.sensors = sensors_;
     in.quantity = quantity_;
     in.columns = plot_->plotColumns();
@@ -187,6 +226,8 @@ void TrendWindow::readShownPeriod() {
     if (sensors_.empty() || !plot_->viewport().hasWhole()) return;
     TrendQueryInput in;
     in.databasePath = databasePath_;
+    in.centralUrl = centralUrl_;
+    in.gateway = gateway_;
     in.sensors = sensors_;
     in.quantity = quantity_;
     in.from = std::floor(plot_->viewport().from());

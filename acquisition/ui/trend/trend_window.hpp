@@ -64,6 +64,8 @@ class TrendWindow : public QWidget {
     std::vector<TrendThreshold> thresholdsFor(const std::vector<int>& sensors) const;
 
     std::string databasePath_;
+    // The central store read instead of databasePath_ (empty: the local file), as of the last Show.
+    std::string centralUrl_, gateway_;
     TrendThresholdSource thresholds_;
     TrendQuery* query_ = nullptr;
     std::vector<int> sensors_;
@@ -75,6 +77,10 @@ class TrendWindow : public QWidget {
     QLabel* sensorsLabel_ = nullptr;
     QLineEdit* sensorsEdit_ = nullptr;
     QLabel* quantityLabel_ = nullptr;
+    QLabel* centralLabel_ = nullptr;
+    QLineEdit* centralEdit_ = nullptr;
+    QLabel* gatewayLabel_ = nullptr;
+    QLineEdit* gatewayEdit_ = nullptr;
     QComboBox* quantityBox_ = nullptr;
     QPushButton* showButton_ = nullptr;
     QPushButton* wholeButton_ = nullptr;

@@ -8,6 +8,11 @@ IDS_Trend_ViewMenu=&Trends
 IDS_Trend_Title=Trends
 IDS_Trend_Sensors=Sensors (1 to 8):
 IDS_Trend_Quantity=Quantity:
+IDS_Trend_Central=Central store:
+IDS_Trend_CentralHint=empty: this computer's SensorDB.db; or a connection string, e.g. service=central
+IDS_Trend_Gateway=Gateway:
+IDS_Trend_GatewayHint=this computer
+IDS_Trend_BadCentral=The central store's connection string cannot be used: %1
 IDS_Trend_Show=Show
 IDS_Trend_Whole=Whole period (Home)
 IDS_Trend_ExportPng=PNG...

@@ -8,6 +8,11 @@ IDS_Trend_ViewMenu=趋势(&T)
 IDS_Trend_Title=趋势
 IDS_Trend_Sensors=传感器（1 至 8 个）：
 IDS_Trend_Quantity=物理量：
+IDS_Trend_Central=中心数据库：
+IDS_Trend_CentralHint=留空：本机的 SensorDB.db；或连接字符串，如 service=central
+IDS_Trend_Gateway=网关：
+IDS_Trend_GatewayHint=本机
+IDS_Trend_BadCentral=中心数据库的连接字符串不能使用：%1
 IDS_Trend_Show=显示
 IDS_Trend_Whole=全部时段（Home）
 IDS_Trend_ExportPng=PNG...
