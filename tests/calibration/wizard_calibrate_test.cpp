@@ -127,6 +127,18 @@ TEST(WizardCalibrate, TwoPointGasPhaseRun) {
                                W(kCalCommand2, 1), W(kCalCommand2, 17)}));
     EXPECT_EQ(boxes, (Lines{plain("IDS_Tab_Cal_Start1PCal"), plain("IDS_Tab_Cal_2PCalClickButton"),
                             plain("IDS_Tab_Cal_Start2PCal"), plain("IDS_Tab_Cal_2PCalCompleted")}));
+    // A two-point run speaks of point 1 and point 2, never of "1 point" or "2 point" calibrations.
+    const Lines told{GetTextIn(Language::English, "IDS_Tab_Cal_Start1PCal"),
+                     GetTextIn(Language::English, "IDS_Tab_Cal_2PCalClickButton"),
+                     GetTextIn(Language::English, "IDS_Tab_Cal_Start2PCal"),
+                     GetTextIn(Language::English, "IDS_Tab_Cal_2PCalCompleted")};
+    for (const std::string& t : told) {
+        EXPECT_EQ(t.find("1 point"), std::string::npos) << t;
+        EXPECT_EQ(t.find("2 point"), std::string::npos) << t;
+    }
+    EXPECT_NE(told[0].find("point 1"), std::string::npos) << told[0];
+    EXPECT_NE(told[2].find("point 2"), std::string::npos) << told[2];
+    EXPECT_NE(told[3].find("Point 2"), std::string::npos) << told[3];
     EXPECT_EQ(b.s().caption, CalibrateCaption::CalSucceed);
     EXPECT_EQ(b.s().wizardStep, 0);
     EXPECT_EQ(b.s().pointMode, kNoPoint);
