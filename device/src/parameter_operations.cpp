@@ -193,7 +193,10 @@ void runOperationMode(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, 
                       const std::tm& local) {
     if (modeIndex != 0 && modeIndex != 1) return;  // only the list's two entries have a mode value
     const std::uint16_t mode = modeIndex == 0 ? sensor::kFieldMode : sensor::kLaboratoryMode;
-    if (!prompter.question(text("IDS_Tab_Parameters_OnlyAppModelKA"))) return;
+    if (!prompter.question(text("IDS_Tab_Parameters_OnlyAppModelKA"))) {
+        prompter.message(text("IDS_Device_NothingWritten"));
+        return;
+    }
     if (pacer.cancelled()) return;
     const bool ok = rtuOk(io.writeSingle(slave, reg::kOperationMode, mode));
     prompter.message(text(ok ? "IDS_WriteSuccess" : "IDD_Message_SetFailed"));
@@ -299,7 +302,10 @@ void runChangeSensorId(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter,
 }
 
 void runRestoreFactory(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave) {
-    if (!prompter.question(text("IDS_Tab_Parameters_FactorySettings"))) return;
+    if (!prompter.question(text("IDS_Tab_Parameters_FactorySettings"))) {
+        prompter.message(text("IDS_Device_NothingWritten"));
+        return;
+    }
     const Outcome o = writeThenPause(io, pacer, slave, reg::kReset, sensor::kResetRestoreFactory);
     if (o == Outcome::Cancelled) return;
     prompter.message(

@@ -153,9 +153,19 @@ TEST_F(ParameterOperations, RestoreFactoryOnlyAfterOk) {
     prompter.answers = {false, true};
     runRestoreFactory(io, pacer, prompter, 1);
     EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(prompter.messages, Lines{"Cancelled: nothing was written."});
+    prompter.clearMessages();
     runRestoreFactory(io, pacer, prompter, 1);
     EXPECT_EQ(lines(), (Lines{"W 1 123 0x0002", "P 100"}));
     EXPECT_EQ(prompter.messages, Lines{GetText("IDS_Tab_Parameters_FactoryRestored")});
+
+    // The operation mode's question cancelled: nothing sent, and said so.
+    transcript.clear();
+    prompter.clearMessages();
+    prompter.answers = {false};
+    runOperationMode(io, pacer, prompter, 1, 0, std::tm{});
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(prompter.messages, Lines{"Cancelled: nothing was written."});
 }
 
 }  // namespace

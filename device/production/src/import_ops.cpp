@@ -166,7 +166,10 @@ WriteOutcome writeBlock(RegisterIo& io, Pacer& pacer, Prompter& prompter, const 
 
 void writeMarkedBlocks(RegisterIo& io, Pacer& pacer, Prompter& prompter, const ImportRecord& record,
                        const std::array<bool, 10>& marks, const WriteTargets& targets) {
-    if (!prompter.question(text("IDS_Load_ContinuedConfirm"))) return;
+    if (!prompter.question(text("IDS_Load_ContinuedConfirm"))) {
+        prompter.message(text("IDS_Load_NothingWritten"));
+        return;
+    }
     bool any = false;
     auto blocks = importBlocks();
     for (size_t i = 0; i < blocks.size() && i < marks.size(); ++i) {

@@ -111,7 +111,10 @@ bool calibrateTemperature(RegisterIo& io, Pacer& pacer, Prompter& prompter, std:
         prompter.message(whole.error, Prompter::Icon::Warning);
         return false;
     }
-    if (!prompter.question(text("IDS_Prod_ConfirmCalibration"))) return false;
+    if (!prompter.question(text("IDS_Prod_ConfirmCalibration"))) {
+        prompter.message(text("IDS_Device_NothingWritten"));
+        return false;
+    }
     const sensor::CommitCode& code =
         *sensor::findCommitCode(point == CalibrationPoint::First ? sensor::commit::kTemperaturePoint1
                                                                  : sensor::commit::kTemperaturePoint2);

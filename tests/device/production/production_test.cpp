@@ -168,6 +168,14 @@ TEST_F(Production, TemperatureCalibrationNeedsHeatingOffAndAPoint) {
     EXPECT_EQ(prompter.messages[1], "请先选择：\n    第1点校准 或是 第2点校准！");
     EXPECT_TRUE(lines().empty());
 
+    // Cancelled at the question: nothing sent, and said so.
+    prompter.answers = {false};
+    EXPECT_FALSE(
+        calibrateTemperature(io, pacer, prompter, 4, CalibrationPoint::First, "25", Targets::single(1)));
+    EXPECT_EQ(prompter.messages.back(), "已取消：未写入任何数据。");
+    EXPECT_TRUE(lines().empty());
+    prompter.questions.clear();
+
     EXPECT_TRUE(
         calibrateTemperature(io, pacer, prompter, 4, CalibrationPoint::First, "25", Targets::single(1)));
     EXPECT_EQ(prompter.questions, (Lines{"确定校准？"}));
