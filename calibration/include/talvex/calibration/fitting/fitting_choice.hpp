@@ -30,7 +30,8 @@ struct GridScan {
     std::function<int()> rowCount;  // read again after every row
     std::function<bool(int row)> ticked;
     std::function<std::string(int row)> idText;  // grid column 0
-    // "第%d行ID为 %d 是被选中状态"; false (Cancel) ends the press at once.
+    // The row question (which dialog fits the row, which sensor its Write writes to); false (Cancel)
+    // ends the press at once.
     std::function<bool(int row, int id)> confirm;
 };
 
