@@ -105,11 +105,7 @@ TrafficWindow::TrafficWindow(diagnostics::LinkMonitor& monitor, QWidget* parent)
     functionFilter_ = new QComboBox(this);
     functionFilter_->setObjectName(QStringLiteral("functionFilter"));
     functionFilter_->addItem(QString(), QVariant());
-    for (const auto f : kFunctions)
-        functionFilter_->addItem(
-            QStringLiteral("%1  %2").arg(f).arg(QString::fromStdString(
-                diagnostics::functionName(f, [](std::string_view key) { return GetText(key); }))),
-            f);
+    for (const auto f : kFunctions) functionFilter_->addItem(QString(), f);  // named by retranslate()
     pause_ = new QPushButton(this);
     pause_->setObjectName(QStringLiteral("pauseButton"));
     pause_->setCheckable(true);
@@ -184,6 +180,12 @@ void TrafficWindow::retranslate() {
     statistics_->setHorizontalHeaderLabels(headers);
     updateSensorList();
     functionFilter_->setItemText(0, uiText("IDS_Diag_All"));
+    for (int i = 1; i < functionFilter_->count(); ++i) {
+        const auto f = static_cast<std::uint8_t>(functionFilter_->itemData(i).toInt());
+        functionFilter_->setItemText(
+            i, QStringLiteral("%1  %2").arg(f).arg(QString::fromStdString(
+                   diagnostics::functionName(f, [](std::string_view key) { return GetText(key); }))));
+    }
     model_->retranslate();
     count_->setText(uiText("IDS_Diag_Frames") + QLatin1Char(' ') + QString::number(model_->rowCount()));
     fillStatistics();

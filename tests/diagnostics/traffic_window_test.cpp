@@ -118,7 +118,9 @@ TEST_F(TrafficPage, TheContentColumnIsInTheWindowsLanguageAndTheExportInEnglish)
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->rowCount(), 8);
     setActiveLanguage(Language::Chinese);
-    m->retranslate();
+    w.retranslate();
+    auto* functionFilter = child<QComboBox>(&w, "functionFilter");
+    EXPECT_EQ(functionFilter->itemText(functionFilter->findData(3)), QString::fromUtf8("3  读保持寄存器"));
     const QStringList chinese{cell(m, 0, TrafficModel::Summary), cell(m, 1, TrafficModel::Summary),
                               cell(m, 3, TrafficModel::Summary), cell(m, 5, TrafficModel::Summary),
                               cell(m, 7, TrafficModel::Summary)};
@@ -129,7 +131,8 @@ TEST_F(TrafficPage, TheContentColumnIsInTheWindowsLanguageAndTheExportInEnglish)
                            QString::fromUtf8("异常 2（非法数据地址）")}))
         << chinese.join('|').toStdString();
     // English through the table reads as the files' and the command line's English.
-    m->retranslate();
+    w.retranslate();
+    EXPECT_EQ(functionFilter->itemText(functionFilter->findData(3)), "3  read holding registers");
     EXPECT_EQ(cell(m, 7, TrafficModel::Summary), "exception 2 (illegal data address)");
     EXPECT_EQ(cell(m, 1, TrafficModel::Summary), "1 register: 7");
     for (std::string_view key : diagnostics::describeWordKeys())
