@@ -9,6 +9,7 @@
 #include "talvex/language.hpp"
 #include "talvex/production/import_record.hpp"
 #include "talvex/sensor_registers.hpp"
+#include "talvex/snapshot/snapshot.hpp"
 
 namespace talvex::cli {
 namespace {
@@ -42,6 +43,7 @@ struct Help {
     std::vector<std::string> options;  // shared option names, or "--x V\ttext" for the command's own
     std::vector<std::string> values;   // further lines on the values (may be empty)
     const char* example;
+    const char* exitCodes = nullptr;  // when they are not the usual ones
 };
 
 std::string englishText(std::string_view key) {
@@ -95,6 +97,20 @@ std::vector<std::string> commitCodes() {
     return lines;
 }
 
+// The blocks of a snapshot, those restore writes back with their commit code.
+std::vector<std::string> snapshotBlocks() {
+    std::vector<std::string> lines{"blocks (in file order; restore writes those with a commit code):"};
+    for (const snapshot::Block& b : snapshot::blocks()) {
+        std::string line = "  " + std::string(b.name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 28), ' ');
+        std::string fields;
+        for (const snapshot::Field& f : b.fields) fields += (fields.empty() ? "" : " ") + std::string(f.name);
+        lines.push_back(line + (b.restorable() ? "commit code " + std::to_string(b.commitCode) + ": " : "") +
+                        fields);
+    }
+    return lines;
+}
+
 const std::map<std::string, Help, std::less<>>& helps() {
     static const std::map<std::string, Help, std::less<>> all = {
         {"calibrate",
@@ -130,6 +146,14 @@ const std::map<std::string, Help, std::less<>>& helps() {
            "data-dir", "VALUE\tthe command word, 0..65535 (0x.. for hexadecimal)"},
           {},
           "talvex-cli command --port /dev/ttyUSB0 --id 1 --dry-run 0x0010"}},
+        {"diff",
+         {{"A.json\tthe first snapshot file",
+           "B.json\tthe second, or --port and --id for the sensor as it is now", "port", "baud", "id",
+           "--json\tone object: equal, a, b and the differing fields with both values"},
+          {"One line per differing field: block.field, the first value, the second (as JSON)."},
+          "talvex-cli diff id1-before.json --port /dev/ttyUSB0 --id 1",
+          "exit codes: 0 equal, 1 different, 2 refused before anything was sent (a snapshot file refused "
+          "naming its field), 3 refused by the sensor, 4 communication failure"}},
         {"delete", {{"id", "data-dir"}, {}, "talvex-cli delete --id 3 --data-dir ./demo"}},
         {"export",
          {{"id", "out", "force", "data-dir"},
@@ -229,6 +253,14 @@ const std::map<std::string, Help, std::less<>>& helps() {
            "--xlsx FILE\texport the read-out as the page's workbook (with --sign)", "force", "data-dir"},
           {},
           "talvex-cli production --port /dev/ttyUSB0 --id 1 --json"}},
+        {"restore",
+         {{"FILE\tthe snapshot file", "port", "baud", "id",
+           "--blocks LIST\tblocks to write back, comma-separated (default: every block below with a commit "
+           "code)",
+           "data-dir", "--dry-run\tread the sensor and print the writes of the blocks that differ; send none",
+           "yes"},
+          snapshotBlocks(),
+          "talvex-cli restore id1-before.json --port /dev/ttyUSB0 --id 1 --blocks oil-gas --dry-run"}},
         {"read",
          {{"port", "baud", "id", "--addr A\tfirst register (default 0)",
            "--count C\tnumber of registers (default 1)",
@@ -240,6 +272,10 @@ const std::map<std::string, Help, std::less<>>& helps() {
            "data-dir", "TEXT\tthe text, at most 20 bytes in GBK"},
           {},
           "talvex-cli set-text --port /dev/ttyUSB0 --id 1 --code 2571 --dry-run KA-100"}},
+        {"snapshot",
+         {{"port", "baud", "id", "out", "force", "data-dir"},
+          snapshotBlocks(),
+          "talvex-cli snapshot --port /dev/ttyUSB0 --id 1 --out id1-before.json"}},
         {"trend",
          {{"--id LIST\tsensors, e.g. 1-3,7", "--quantity Q\th2-oil, h2-gas, temp, roc, pressure or moisture",
            "--from TIME\tfirst instant, 2026-12-01 or 2026-12-01T08:00:00 (default: the first record)",
@@ -293,9 +329,10 @@ std::string commandHelp(std::string_view command) {
     for (const std::string& o : h.options) out += optionLine(o);
     for (const std::string& v : h.values) out += v + "\n";
     out += "example:\n  " + std::string(h.example) + "\n";
-    out +=
-        "exit codes: 0 done, 1 communication failure (or missing data, a file not written), 2 refused before "
-        "anything was sent or written, 3 refused by the sensor\n";
+    out += h.exitCodes
+               ? std::string(h.exitCodes) + "\n"
+               : "exit codes: 0 done, 1 communication failure (or missing data, a file not written), 2 "
+                 "refused before anything was sent or written, 3 refused by the sensor\n";
     return out;
 }
 

@@ -101,16 +101,24 @@ std::string_view parameterFieldName(ParameterField field) {
 
 Outcome readDeviceParameters(RegisterIo& io, Pacer& pacer, int slave,
                              const std::function<void(ParameterField, const std::string&)>& onField) {
+    return readDeviceParameterRegisters(
+        io, pacer, slave,
+        [&](ParameterField f, const std::string& t, std::span<const std::uint16_t>) { onField(f, t); });
+}
+
+Outcome readDeviceParameterRegisters(
+    RegisterIo& io, Pacer& pacer, int slave,
+    const std::function<void(ParameterField, const std::string&, std::span<const std::uint16_t>)>& onField) {
     for (const RegisterField& f : kRegisterFields) {
         std::uint16_t r[sensor::kText20Registers] = {};
         if (const Outcome o = readThenPause(io, pacer, slave, f.address, f.count, r); o != Outcome::Done)
             return o;
-        onField(f.field, formatRegisters(f.field, r));
+        onField(f.field, formatRegisters(f.field, r), std::span<const std::uint16_t>(r, f.count));
     }
     for (const auto& [field, code] : kItemFields) {
         const TextResult item = readTextItem(io, pacer, slave, code);
         if (!item.done()) return item.outcome;
-        onField(field, item.text);
+        onField(field, item.text, {});
     }
     return Outcome::Done;
 }
@@ -212,31 +220,32 @@ std::string coefficientConfirmation(const sensor::CommitCode& code, double first
     return buf;
 }
 
-void runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
-                        std::uint16_t commitCode, std::string_view first, std::string_view second) {
+std::optional<Outcome> runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
+                                          std::uint16_t commitCode, std::string_view first,
+                                          std::string_view second) {
     const sensor::CommitCode* code = sensor::findCommitCode(commitCode);
-    if (!code || code->staged.size() != 2) return;
+    if (!code || code->staged.size() != 2) return std::nullopt;
     const auto a = parseDecimal(code->staged[0].name, first);
     const auto b = a ? parseDecimal(code->staged[1].name, second) : Parsed<double>{};
     if (!a || !b) {
         prompter.message(a ? b.error : a.error, talvex::Prompter::Icon::Warning);
-        return;
+        return std::nullopt;
     }
     const std::vector<double> values = {*a, *b};
     const Staged staged = stageCommit(*code, values);
     if (!staged) {
         prompter.message(staged.error, talvex::Prompter::Icon::Warning);
-        return;
+        return std::nullopt;
     }
     if (!prompter.confirmWrite(GetTextWith("IDS_Device_WriteIntoSensor", {std::to_string(slave)}) + "\r\n" +
                                coefficientConfirmation(*code, *a, *b))) {
         prompter.message(text("IDS_Device_NothingWritten"));
-        return;
+        return std::nullopt;
     }
     const ProcedureResult r = commitCoefficients(io, pacer, slave, *code, staged.writes);
     if (r.commitUnconfirmed) {
         prompter.message(commitNotConfirmedText(io, pacer, slave, *code), talvex::Prompter::Icon::Stop);
-        return;
+        return r.outcome;
     }
     switch (r.outcome) {
         case Outcome::Done:
@@ -251,6 +260,7 @@ void runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter
         case Outcome::Cancelled:
             break;
     }
+    return r.outcome;
 }
 
 Parsed<std::int64_t> parseEnergy(std::string_view textValue) {

@@ -66,7 +66,11 @@ TEST(CliConventions, HelpExplainsEveryOptionWithAnExampleAndTheExitCodes) {
             EXPECT_TRUE(explained) << name << " " << opt << ":\n" << r.out;
         }
         EXPECT_NE(r.out.find("\nexample:\n  talvex-cli " + name + " "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\nexit codes: 0 done, 1 "), std::string::npos) << r.out;
+        // diff exits as diff(1) does: 1 means the two differ.
+        EXPECT_NE(
+            r.out.find(name == "diff" ? "\nexit codes: 0 equal, 1 different" : "\nexit codes: 0 done, 1 "),
+            std::string::npos)
+            << r.out;
     }
     // Values from the tables the commands use: the fitting page's kinds, import's blocks, the commit codes.
     EXPECT_NE(cli({"fit", "--help"}).out.find("  4  Wireless high/low temperature measurement data"),

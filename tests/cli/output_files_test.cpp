@@ -94,6 +94,12 @@ class OutputFiles : public testing::Test {
                  return std::vector<std::string>{"fit-example", "--out", out, "--data-dir", data};
              },
              "ID,"},
+            {"snapshot",
+             [=](const std::string& out) {
+                 return std::vector<std::string>{"snapshot", "--port", port,         "--id", "1",
+                                                 "--out",    out,      "--data-dir", data};
+             },
+             "{\n  \"format\": \"talvex-snapshot\",", true},
             {"production",
              [=](const std::string& out) {
                  return std::vector<std::string>{"production", "--port", port, "--id",       "1", "--sign",

@@ -194,6 +194,13 @@ IDS_Cli_Options_UnknownName=no option is called "%1" (options: %2)
 IDS_Cli_Options_BadValue=%1 takes %2 or %3, not "%4"
 IDS_Cli_Options_NameTwice=%1 is set twice
 IDS_Cli_Options_DryRunNeedsSet=--dry-run goes with --set
+IDS_Cli_Snapshot_ReadFailed=the sensor was not read whole (stopped at %1: %2); nothing was written
+IDS_Cli_Snapshot_Written=snapshot of sensor %1 (%2, %3) written to %4
+IDS_Cli_Diff_NeedsSensor=give a second snapshot file, or --port and --id to compare with the sensor
+IDS_Cli_Diff_TwoFilesNoSensor=two snapshot files are compared with each other: --port, --baud and --id go with one file
+IDS_Cli_Diff_Sensor=sensor %1
+IDS_Cli_Restore_ReadsFirst=(restore reads the sensor first, also with --dry-run, to write only the blocks that differ)
+IDS_Cli_Restore_NothingDiffers=sensor %1 already holds the snapshot's values of these blocks; nothing was written
 )TABLE";
 
 }  // namespace talvex::tables

@@ -92,6 +92,25 @@ IDS_Device_ReadBackGaveUp=The sensor did not confirm the value within 60 s; stop
 IDS_Device_WaitStopped=Stopped waiting for the sensor's confirmation.
 IDS_Device_WriteIntoSensor=Write these values into sensor %1?
 IDS_Device_NothingWritten=Cancelled: nothing was written.
+IDS_Snapshot_TypeInteger=a whole number
+IDS_Snapshot_TypeNumber=a number
+IDS_Snapshot_TypeText=a text
+IDS_Snapshot_TypeObject=an object
+IDS_Snapshot_WrongType=%1 must be %2
+IDS_Snapshot_Unknown=%1 is not a field of a snapshot
+IDS_Snapshot_Missing=%1 is missing
+IDS_Snapshot_NotJson=not a snapshot file: %1
+IDS_Snapshot_NotSnapshot=format is "%1": not a Talvex snapshot
+IDS_Snapshot_Newer=version %1 is newer than this program reads (%2): take the snapshot again or use a newer Talvex
+IDS_Snapshot_BadVersion=version must be a whole number from 1 to %1
+IDS_Snapshot_BadId=identity.id must be a sensor ID from 1 to 247, not %1
+IDS_Snapshot_BadOptionBits=%1: %2 holds bits that are no option of its group
+IDS_Snapshot_CannotRead=%1: %2
+IDS_Snapshot_TooLarge=%1 is too large to be a snapshot
+IDS_Snapshot_OtherModel=identity.model: the snapshot is of a "%1", the sensor is a "%2"; nothing was written
+IDS_Snapshot_UnknownBlock=unknown block "%1" (blocks: %2)
+IDS_Snapshot_NotRestorable=%1 is kept in a snapshot but not written back (blocks written back: %2)
+IDS_Snapshot_NoValue=%1 holds no number (the sensor showed none), so its block cannot be written back
 )TABLE";
 
 }  // namespace talvex::tables

@@ -92,6 +92,25 @@ IDS_Device_ReadBackGaveUp=传感器在60秒内未确认写入的值，已停止�
 IDS_Device_WaitStopped=已停止等待传感器确认。
 IDS_Device_WriteIntoSensor=将以下数值写入传感器 %1？
 IDS_Device_NothingWritten=已取消：未写入任何数据。
+IDS_Snapshot_TypeInteger=整数
+IDS_Snapshot_TypeNumber=数值
+IDS_Snapshot_TypeText=文本
+IDS_Snapshot_TypeObject=对象
+IDS_Snapshot_WrongType=%1 必须是%2
+IDS_Snapshot_Unknown=%1 不是快照中的字段
+IDS_Snapshot_Missing=缺少 %1
+IDS_Snapshot_NotJson=不是快照文件：%1
+IDS_Snapshot_NotSnapshot=格式为“%1”：不是 Talvex 快照
+IDS_Snapshot_Newer=版本 %1 比本程序能读取的版本（%2）新：请重新读取快照或使用更新的 Talvex
+IDS_Snapshot_BadVersion=版本必须是 1 到 %1 之间的整数
+IDS_Snapshot_BadId=identity.id 必须是 1 到 247 之间的传感器 ID，而不是 %1
+IDS_Snapshot_BadOptionBits=%1：%2 含有不属于该组选项的位
+IDS_Snapshot_CannotRead=%1：%2
+IDS_Snapshot_TooLarge=%1 太大，不可能是快照
+IDS_Snapshot_OtherModel=identity.model：快照属于“%1”，传感器是“%2”；未写入任何内容
+IDS_Snapshot_UnknownBlock=未知的块“%1”（块：%2）
+IDS_Snapshot_NotRestorable=%1 保存在快照中，但不会写回（可写回的块：%2）
+IDS_Snapshot_NoValue=%1 没有数值（传感器未显示数值），因此其块不能写回
 )TABLE";
 
 }  // namespace talvex::tables

@@ -8,6 +8,8 @@
 #include <array>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,11 @@ std::string_view parameterFieldName(ParameterField field);
 // and hands over each box's text as soon as it is in. Ends at the first failed read or item.
 Outcome readDeviceParameters(RegisterIo& io, Pacer& pacer, int slave,
                              const std::function<void(ParameterField, const std::string&)>& onField);
+// The same read, each register field also with the registers it came from (empty for the text
+// items): the boxes round the analog outputs and the oil temperature alarm, a snapshot keeps them whole.
+Outcome readDeviceParameterRegisters(
+    RegisterIo& io, Pacer& pacer, int slave,
+    const std::function<void(ParameterField, const std::string&, std::span<const std::uint16_t>)>& onField);
 
 // Checked register writes of one group, or the message of the first refused box.
 struct WritePlan {
@@ -70,9 +77,11 @@ void runOperationMode(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, 
 Outcome setSensorClock(RegisterIo& io, Pacer& pacer, int slave, const std::tm& local);
 
 // The three coefficient pairs of the page: commit codes 1010 (oil-gas), 1011 (moisture) and
-// 1009 (pressure); confirmation with both values, then procedure A.
-void runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
-                        std::uint16_t commitCode, std::string_view first, std::string_view second);
+// 1009 (pressure); confirmation with both values, then procedure A. nullopt when nothing was sent
+// (a refused value, the confirmation answered no).
+std::optional<Outcome> runCoefficientPair(RegisterIo& io, Pacer& pacer, talvex::Prompter& prompter, int slave,
+                                          std::uint16_t commitCode, std::string_view first,
+                                          std::string_view second);
 std::string coefficientConfirmation(const sensor::CommitCode& code, double first, double second);
 
 // Wireless sensor: energy (percent 0..100) and send interval (seconds 10..2559).
