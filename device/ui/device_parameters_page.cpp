@@ -15,9 +15,12 @@
 #include <ctime>
 #include <memory>
 
+#include "snapshot_compare_dialog.hpp"
 #include "talvex/acquisition/link_arbiter.hpp"
 #include "talvex/channel_table.hpp"
 #include "talvex/language.hpp"
+#include "talvex/output_file.hpp"
+#include "talvex/snapshot/snapshot.hpp"
 #include "talvex/ui/core/operation_runner.hpp"
 #include "talvex/ui/prompter.hpp"
 #include "talvex/ui/ui_text.hpp"
@@ -139,6 +142,8 @@ CVelPageSet::CVelPageSet(PageContext ctx, QWidget* parent) : Page(parent), ctx_(
     ml->addWidget(writeAlarms_, row, 1);
 
     read_ = button("IDS_Tab_Parameters_ReadParameters", QStringLiteral("readButton"));
+    snapshot_ = button("IDS_Snapshot_Button", QStringLiteral("snapshotButton"));
+    compare_ = button("IDS_Snapshot_CompareButton", QStringLiteral("compareSnapshotButton"));
 
     // Device information and operation mode.
     auto* info = new QGroupBox(this);
@@ -224,6 +229,10 @@ CVelPageSet::CVelPageSet(PageContext ctx, QWidget* parent) : Page(parent), ctx_(
     left->addWidget(analog);
     left->addWidget(alarms);
     left->addWidget(read_);
+    auto* snapshots = new QHBoxLayout;
+    snapshots->addWidget(snapshot_);
+    snapshots->addWidget(compare_);
+    left->addLayout(snapshots);
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(info);
@@ -270,6 +279,8 @@ CVelPageSet::CVelPageSet(PageContext ctx, QWidget* parent) : Page(parent), ctx_(
     connect(writeEnergy_, &QPushButton::clicked, this, &CVelPageSet::onWriteEnergy);
     connect(writeInterval_, &QPushButton::clicked, this, &CVelPageSet::onWriteInterval);
     connect(changeId_, &QPushButton::clicked, this, &CVelPageSet::onChangeId);
+    connect(snapshot_, &QPushButton::clicked, this, &CVelPageSet::onSnapshot);
+    connect(compare_, &QPushButton::clicked, this, &CVelPageSet::onCompare);
     connect(restore_, &QPushButton::clicked, this, [this] {
         const int id = slave();
         run([id](RegisterIo& io, Pacer& pacer, CorePrompter& p) {
@@ -351,6 +362,83 @@ void CVelPageSet::onRead() {
             });
         if (outcome == device::Outcome::CommunicationFailure || outcome == device::Outcome::Refused)
             p.message(GetText("IDD_ComError"));
+    });
+}
+
+void CVelPageSet::onSnapshot() {
+    if (runner_->busy()) return;
+    const int id = slave();
+    const QString path = uiPrompter().saveFileName(this, QStringLiteral("snapshot-id%1.json").arg(id),
+                                                   uiText("IDS_Snapshot_FileFilter"));
+    if (path.isEmpty()) return;
+    run([id, file = path.toStdString()](RegisterIo& io, Pacer& pacer, CorePrompter& p) {
+        const snapshot::TakeResult taken = snapshot::take(io, pacer, p, id, snapshot::utcNow());
+        if (taken.outcome == device::Outcome::Cancelled) return;
+        if (taken.outcome != device::Outcome::Done) {
+            p.message(GetTextWith("IDS_Snapshot_ReadStopped", {taken.failedAt}), CorePrompter::Icon::Stop);
+            return;
+        }
+        // The save dialog asked before replacing a file.
+        OutputFile out;
+        if (!out.open(file, OutputRule{true}) || !writeAll(out.fd(), snapshot::toJson(taken.snapshot)) ||
+            !out.commit()) {
+            p.message(GetTextWith("IDS_Snapshot_NotSaved", {file}), CorePrompter::Icon::Stop);
+            return;
+        }
+        p.message(GetTextWith("IDS_Snapshot_Saved", {std::to_string(id), file}));
+    });
+}
+
+void CVelPageSet::onCompare() {
+    if (runner_->busy()) return;
+    const QString path = uiPrompter().openFileName(this, uiText("IDS_Snapshot_FileFilter"));
+    if (path.isEmpty()) return;
+    snapshot::Loaded loaded = snapshot::loadSnapshot(path.toStdString());
+    if (!loaded.ok()) {
+        uiPrompter().message(this, path + QStringLiteral(": ") + QString::fromStdString(loaded.error), {},
+                             Prompter::Icon::Warning);
+        return;
+    }
+    const int id = slave();
+    // The live read fills this on the worker; the dialog opens on the window's thread once it is done.
+    auto live = std::make_shared<std::optional<snapshot::Snapshot>>();
+    auto file = std::make_shared<snapshot::Snapshot>(std::move(*loaded.snapshot));
+    QPointer<CVelPageSet> self(this);
+    runner_->start(
+        [id, live](RegisterIo& io, Pacer& pacer, CorePrompter& p) {
+            snapshot::TakeResult now = snapshot::take(io, pacer, p, id, snapshot::utcNow());
+            if (now.outcome == device::Outcome::Done)
+                *live = std::move(now.snapshot);
+            else if (now.outcome != device::Outcome::Cancelled)
+                p.message(GetTextWith("IDS_Snapshot_ReadStopped", {now.failedAt}), CorePrompter::Icon::Stop);
+        },
+        [self, live, file, path](bool) {
+            if (!self || !*live) return;
+            if (self->compareDialog_) self->compareDialog_->close();
+            auto* dialog = new SnapshotCompareDialog(*file, **live, path, self);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            self->compareDialog_ = dialog;
+            connect(dialog, &SnapshotCompareDialog::writeBackRequested, self,
+                    &CVelPageSet::writeBackFromCompare);
+            dialog->show();
+        });
+}
+
+void CVelPageSet::writeBackFromCompare() {
+    if (!compareDialog_ || runner_->busy()) return;
+    const std::vector<const snapshot::Block*> chosen = compareDialog_->chosenBlocks();
+    // Written into the sensor that was compared, whatever the tree selects meanwhile.
+    const int id = compareDialog_->sensorId();
+    auto file = std::make_shared<snapshot::Snapshot>(compareDialog_->file());
+    compareDialog_->close();
+    // Each block asks with the import page's confirmation, which names it and its values.
+    run([id, chosen, file](RegisterIo& io, Pacer& pacer, CorePrompter& p) {
+        for (const snapshot::Block* b : chosen) {
+            const auto o = snapshot::restoreBlock(io, pacer, p, id, *file, *b);
+            if (o == production::WriteOutcome::Cancelled ||
+                o == production::WriteOutcome::CommunicationFailure)
+                return;
+        }
     });
 }
 

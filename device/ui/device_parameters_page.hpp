@@ -1,9 +1,12 @@
 // CVelPageSet: the selected sensor's settings, read as a whole and written back one group at a
 // time. Every exchange is a core operation (device/parameter_operations.hpp) started on the
 // operation runner; the energy and send-interval read-back waits tick every 2 s, one at a time,
-// and end on confirmation, after 60 s, on disconnect or when another sensor is selected.
+// and end on confirmation, after 60 s, on disconnect or when another sensor is selected. Snapshot...
+// saves every setting of the sensor as a snapshot file; Compare... lists how the sensor differs from
+// one and writes chosen blocks back.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <map>
@@ -24,6 +27,7 @@ namespace talvex::ui {
 
 class OperationRunner;
 class Prompter;
+class SnapshotCompareDialog;
 
 class CVelPageSet : public Page {
     Q_OBJECT
@@ -56,6 +60,9 @@ class CVelPageSet : public Page {
     void onWriteEnergy();
     void onWriteInterval();
     void onChangeId();
+    void onSnapshot();
+    void onCompare();
+    void writeBackFromCompare();
     void startWait(Wait kind, std::int64_t value);
     void waitTick();
     void endWait(bool confirmed, const char* messageKey);
@@ -81,6 +88,9 @@ class CVelPageSet : public Page {
     QLineEdit* sensorId_ = nullptr;
     QPushButton* changeId_ = nullptr;
     QPushButton* restore_ = nullptr;
+    QPushButton* snapshot_ = nullptr;
+    QPushButton* compare_ = nullptr;
+    QPointer<SnapshotCompareDialog> compareDialog_;
 
     QTimer* waitTimer_ = nullptr;
     Wait wait_ = Wait::None;

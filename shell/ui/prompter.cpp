@@ -44,11 +44,23 @@ QString Prompter::saveFileName(QWidget* parent, const QString& suggestedName, co
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // A name typed without an extension gets the filter's first ("(*.json)" -> json; csv without one).
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    QString suffix = QStringLiteral("csv");
+    if (star >= 0) {
+        qsizetype end = star + 2;
+        while (end < filter.size() && filter.at(end).isLetterOrNumber()) ++end;
+        if (end > star + 2) suffix = filter.mid(star + 2, end - star - 2);
+    }
+    dialog.setDefaultSuffix(suffix);
     dialog.selectFile(suggestedName);
     // The dialog asks before overwriting an existing file.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
+}
+
+QString Prompter::openFileName(QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, {}, {}, filter, nullptr, QFileDialog::ReadOnly);
 }
 
 bool Prompter::openFile(const QString& path) {

@@ -6,9 +6,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+
 #include "device_parameters_page.hpp"
 #include "optional_functions_page.hpp"
 #include "pages_fixture.hpp"
+#include "snapshot_compare_dialog.hpp"
+#include "talvex/snapshot/snapshot.hpp"
 #include "talvex/testing/find_child.hpp"
 #include "talvex/ui/core/operation_runner.hpp"
 
@@ -140,6 +146,92 @@ TEST_F(DevicePageTest, IntervalWaitEndsOnTheReadBackOrWhenAnotherSensorIsSelecte
     ASSERT_TRUE(ended.wait(5000));
     EXPECT_EQ(ended.takeFirst().at(0).toBool(), false);
     EXPECT_TRUE(link.prompter.messages.isEmpty()) << link.prompter.messages.join("|").toStdString();
+}
+
+// Snapshot... saves the sensor; Compare with snapshot... lists what changed since and writes the ticked
+// block back. The sensor commits at once, as the fake clock lets no time pass.
+class SnapshotPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(link.opened);
+        page.runner().setPacer(&pacer);
+    }
+    QPushButton* button(const QString& name) { return child<QPushButton>(&page, name); }
+    QLineEdit* field(ParameterField f) {
+        const std::string_view name = device::parameterFieldName(f);
+        return child<QLineEdit>(
+            &page, QStringLiteral("field.") + QString::fromUtf8(name.data(), qsizetype(name.size())));
+    }
+
+    SimulatedLink link{1, SensorModel::KA, [](sim::BusOptions& o) { o.timing.processing = sim::Millis(0); }};
+    FakePacer pacer;
+    CVelPageSet page{link.ctx};
+};
+
+TEST_F(SnapshotPageTest, SnapshotSavesTheSensorAndCompareWritesBackTheTickedBlock) {
+    link.connect();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("id1.json"));
+    link.prompter.fileToChoose = file;
+    clickAndWait(page, button("snapshotButton"));
+    ASSERT_TRUE(QFile::exists(file)) << link.prompter.messages.join("|").toStdString();
+    EXPECT_TRUE(link.prompter.messages.last().contains(file));
+    const snapshot::Loaded saved = snapshot::loadSnapshot(file.toStdString());
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(saved.snapshot->identity.id, 1);
+
+    // The oil-type pair changes after the snapshot (the page's own coefficient write).
+    field(ParameterField::OilTypeKa)->setText("1.5");
+    field(ParameterField::OilTypeKb)->setText("0.0");
+    clickAndWait(page, button(QStringLiteral("coefficientButton%1").arg(sensor::commit::kOilGas)));
+    ASSERT_EQ(link.prompter.messages.last(), text("IDS_WriteSuccess"));
+
+    link.prompter.fileToOpen = file;
+    clickAndWait(page, button("compareSnapshotButton"));
+    auto* dialog = page.findChild<SnapshotCompareDialog*>(QStringLiteral("snapshotCompareDialog"));
+    ASSERT_NE(dialog, nullptr) << link.prompter.messages.join("|").toStdString();
+    auto* table = child<QTableWidget>(dialog, "differenceTable");
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "oil-type.oiltype_ka");
+    EXPECT_EQ(table->item(0, 1)->text(), "0.05");
+    EXPECT_EQ(table->item(0, 2)->text(), "1.5");
+    auto* writeBack = child<QPushButton>(dialog, "writeBackButton");
+    EXPECT_FALSE(writeBack->isEnabled()) << "nothing ticked yet";
+    child<QCheckBox>(dialog, "block.oil-type")->setChecked(true);
+    ASSERT_TRUE(writeBack->isEnabled());
+
+    // Written with the device page's pair writer: its confirmation, the staged registers, 253.
+    const snapshot::PlannedBlock plan =
+        snapshot::planBlock(*saved.snapshot, *snapshot::findBlock("oil-type"));
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> expected;
+    for (const auto& w : plan.writes) expected.emplace_back(w.address, w.value);
+    expected.emplace_back(sensor::reg::kCommit, sensor::commit::kOilGas);
+    link.bus->clearWriteLog(1);
+    const auto asked = link.prompter.questions.size();
+    const QPointer<SnapshotCompareDialog> compared(dialog);
+    clickAndWait(page, writeBack);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compared.isNull(); })) << "the dialog closes for the write-back";
+    EXPECT_EQ(link.prompter.questions.size(), asked + 1);
+    EXPECT_EQ(link.prompter.messages.last(), text("IDS_WriteSuccess"));
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> sent;
+    for (const auto& w : link.bus->writeLog(1)) sent.emplace_back(w.address, w.values.at(0));
+    EXPECT_EQ(sent, expected);
+
+    // A snapshot of another model: the difference is shown, nothing offered to write back.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray edited = f.readAll();
+    ASSERT_TRUE(edited.contains("\"model\": \"M-KA\""));
+    edited.replace("\"model\": \"M-KA\"", "\"model\": \"M-KB\"");
+    f.resize(0);
+    f.write(edited);
+    f.close();
+    clickAndWait(page, button("compareSnapshotButton"));
+    dialog = page.findChild<SnapshotCompareDialog*>(QStringLiteral("snapshotCompareDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(child<QLabel>(dialog, "refusalLabel")->text().contains("identity.model"));
+    EXPECT_TRUE(dialog->findChildren<QCheckBox*>().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(dialog, "writeBackButton")->isEnabled());
 }
 
 class FunctionsPageTest : public ::testing::Test {

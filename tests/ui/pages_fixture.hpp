@@ -53,6 +53,10 @@ class ScriptedPrompter : public Prompter {
         filters << filter;
         return fileToChoose;
     }
+    QString openFileName(QWidget*, const QString& filter) override {
+        filters << filter;
+        return fileToOpen;
+    }
     bool openFile(const QString& path) override {
         opened << path;
         return true;
@@ -63,6 +67,7 @@ class ScriptedPrompter : public Prompter {
     bool launcher = true;     // a program that opens files is installed
     std::deque<bool> answers;
     QString fileToChoose;
+    QString fileToOpen;  // what the open-file dialog gives
 };
 
 inline QString text(const char* key) {

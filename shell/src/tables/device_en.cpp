@@ -111,6 +111,21 @@ IDS_Snapshot_OtherModel=identity.model: the snapshot is of a "%1", the sensor is
 IDS_Snapshot_UnknownBlock=unknown block "%1" (blocks: %2)
 IDS_Snapshot_NotRestorable=%1 is kept in a snapshot but not written back (blocks written back: %2)
 IDS_Snapshot_NoValue=%1 holds no number (the sensor showed none), so its block cannot be written back
+IDS_Snapshot_Button=Snapshot...
+IDS_Snapshot_CompareButton=Compare with snapshot...
+IDS_Snapshot_FileFilter=Snapshots (*.json)
+IDS_Snapshot_Saved=The snapshot of sensor %1 was saved to %2.
+IDS_Snapshot_NotSaved=%1 could not be written; no snapshot was saved.
+IDS_Snapshot_ReadStopped=The sensor was not read whole (it stopped at %1).
+IDS_Snapshot_CompareTitle=Snapshot and sensor %1
+IDS_Snapshot_Equal=Sensor %1 holds every value of the snapshot %2 (taken %3).
+IDS_Snapshot_Differs=%1 fields of sensor %2 differ from the snapshot %3 (taken %4):
+IDS_Snapshot_ColumnField=Field
+IDS_Snapshot_ColumnSnapshot=Snapshot
+IDS_Snapshot_ColumnSensor=Sensor now
+IDS_Snapshot_ChooseBlocks=Blocks to write back into the sensor (each is confirmed with its values before it is written):
+IDS_Snapshot_WriteBack=Write back
+IDS_Snapshot_Close=Close
 )TABLE";
 
 }  // namespace talvex::tables

@@ -111,6 +111,21 @@ IDS_Snapshot_OtherModel=identity.model：快照属于“%1”，传感器是“%
 IDS_Snapshot_UnknownBlock=未知的块“%1”（块：%2）
 IDS_Snapshot_NotRestorable=%1 保存在快照中，但不会写回（可写回的块：%2）
 IDS_Snapshot_NoValue=%1 没有数值（传感器未显示数值），因此其块不能写回
+IDS_Snapshot_Button=快照...
+IDS_Snapshot_CompareButton=与快照比较...
+IDS_Snapshot_FileFilter=快照 (*.json)
+IDS_Snapshot_Saved=传感器 %1 的快照已保存到 %2。
+IDS_Snapshot_NotSaved=无法写入 %1；未保存快照。
+IDS_Snapshot_ReadStopped=未能完整读取传感器（停在 %1）。
+IDS_Snapshot_CompareTitle=快照与传感器 %1
+IDS_Snapshot_Equal=传感器 %1 的所有值与快照 %2（读取于 %3）相同。
+IDS_Snapshot_Differs=传感器 %2 有 %1 个字段与快照 %3（读取于 %4）不同：
+IDS_Snapshot_ColumnField=字段
+IDS_Snapshot_ColumnSnapshot=快照
+IDS_Snapshot_ColumnSensor=传感器当前值
+IDS_Snapshot_ChooseBlocks=写回传感器的块（每个块写入前都会显示其数值并确认）：
+IDS_Snapshot_WriteBack=写回
+IDS_Snapshot_Close=关闭
 )TABLE";
 
 }  // namespace talvex::tables

@@ -1,6 +1,6 @@
 // How the window and its pages talk to the user: message boxes, OK/Cancel questions, the save-file
-// dialog and opening a written file. The program shows dialogs; widget tests install one (or hand a
-// page one) that scripts the answers and keeps what was shown. Operations on the link worker speak
+// and open-file dialogs and opening a written file. The program shows dialogs; widget tests install one (or
+// hand a page one) that scripts the answers and keeps what was shown. Operations on the link worker speak
 // through the core Prompter, which QtPrompter turns into calls of this one on the UI thread.
 #pragma once
 
@@ -26,6 +26,8 @@ class Prompter {
     virtual bool retry(QWidget* parent, const QString& text, const QString& caption = {});
     // Empty when the user cancels. filter is a Qt name filter ("CSV files (*.csv)").
     virtual QString saveFileName(QWidget* parent, const QString& suggestedName, const QString& filter);
+    // An existing file to read; empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& filter);
     // False when no application could open it.
     virtual bool openFile(const QString& path);
     // Whether this machine has a program that opens files (on Linux: xdg-open).
