@@ -50,7 +50,8 @@ int runDiff(const std::vector<std::string>& words) {
         if (!l.ok()) return fail(kName, file + ": " + l.error, kExitUsage);
         loaded.push_back(std::move(*l.snapshot));
     }
-    std::string otherName = live ? cliText("IDS_Cli_Diff_Sensor", {std::to_string(*id)}) : files[1];
+    // What --json calls the second side: data, so the same words in every language.
+    const std::string otherName = live ? "sensor " + std::to_string(*id) : files[1];
     if (live) {
         PortSession port(*args);
         if (!port.ok())

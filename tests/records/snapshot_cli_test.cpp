@@ -4,6 +4,7 @@
 // journal entry; files that are refused name their field and send nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -68,6 +69,7 @@ TEST_F(SnapshotCli, AChangedCoefficientIsDiffedPlannedAndWrittenBackAlone) {
     ProgramRun r = run("snapshot", {"--out", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line, where the file went: " << r.err;
     // Unchanged: equal; a second snapshot is not written over the first without --force.
     r = run("diff", {file});
     EXPECT_EQ(r.exitCode, 0) << r.err;

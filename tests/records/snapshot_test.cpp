@@ -25,6 +25,8 @@ class SnapshotOnSim : public testing::SimFixture {
         ScriptedPrompter quiet;
         TakeResult r = take(io, pacer, quiet, 1, "2026-12-13T05:40:12Z");
         EXPECT_EQ(r.outcome, Outcome::Done) << r.failedAt;
+        // A read that went well tells nothing (the option read's own "read succeeded" is not passed on).
+        EXPECT_TRUE(quiet.messages.empty()) << quiet.messages.front();
         return r.snapshot;
     }
     // A commit as another program would make it, to change the sensor behind the snapshot's back.

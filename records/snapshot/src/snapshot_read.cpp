@@ -57,6 +57,20 @@ std::optional<JsonValue> registerValue(device::ParameterField f, std::span<const
     }
 }
 
+// The option read tells the page's "read succeeded" too; a snapshot passes on its failures only.
+class FailuresOnly final : public Prompter {
+  public:
+    explicit FailuresOnly(Prompter& inner) : inner_(inner) {}
+    void message(const std::string& text, Icon icon) override {
+        if (icon != Icon::Information) inner_.message(text, icon);
+    }
+    bool question(const std::string& text) override { return inner_.question(text); }
+    void log(const std::string& line) override { inner_.log(line); }
+
+  private:
+    Prompter& inner_;
+};
+
 std::uint16_t itemOf(std::uint16_t commitCode, std::string_view staged) {
     for (const sensor::StagedValue& s : sensor::findCommitCode(commitCode)->staged)
         if (s.name == staged) return s.item;
@@ -144,7 +158,8 @@ TakeResult take(RegisterIo& io, Pacer& pacer, Prompter& prompter, int slave, std
     step();
 
     device::OptionSettings options;
-    const Outcome read = device::runReadOptions(io, pacer, prompter, slave, options, {});
+    FailuresOnly failures(prompter);
+    const Outcome read = device::runReadOptions(io, pacer, failures, slave, options, {});
     if (read != Outcome::Done) return stop(read, "options");
     for (int g = 0; g < sensor::kOptionGroups; ++g)
         put("options", "group_" + std::to_string(g + 1), JsonValue::number(std::to_string(options.bytes[g])));

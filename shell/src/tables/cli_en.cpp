@@ -198,7 +198,6 @@ IDS_Cli_Snapshot_ReadFailed=the sensor was not read whole (stopped at %1: %2); n
 IDS_Cli_Snapshot_Written=snapshot of sensor %1 (%2, %3) written to %4
 IDS_Cli_Diff_NeedsSensor=give a second snapshot file, or --port and --id to compare with the sensor
 IDS_Cli_Diff_TwoFilesNoSensor=two snapshot files are compared with each other: --port, --baud and --id go with one file
-IDS_Cli_Diff_Sensor=sensor %1
 IDS_Cli_Restore_ReadsFirst=(restore reads the sensor first, also with --dry-run, to write only the blocks that differ)
 IDS_Cli_Restore_NothingDiffers=sensor %1 already holds the snapshot's values of these blocks; nothing was written
 )TABLE";

@@ -197,7 +197,6 @@ IDS_Cli_Snapshot_ReadFailed=未能完整读取传感器（停在 %1：%2）；�
 IDS_Cli_Snapshot_Written=传感器 %1（%2，%3）的快照已写入 %4
 IDS_Cli_Diff_NeedsSensor=请给出第二个快照文件，或用 --port 和 --id 与传感器比较
 IDS_Cli_Diff_TwoFilesNoSensor=两个快照文件相互比较：--port、--baud 和 --id 只用于一个文件
-IDS_Cli_Diff_Sensor=传感器 %1
 IDS_Cli_Restore_ReadsFirst=（restore 先读取传感器，--dry-run 时也是如此，只写入不同的块）
 IDS_Cli_Restore_NothingDiffers=传感器 %1 中这些块的值已与快照相同；未写入任何内容
 )TABLE";
