@@ -58,6 +58,9 @@ SnapshotCompareDialog::SnapshotCompareDialog(snapshot::Snapshot file, const snap
         table_->setItem(row, 1, new QTableWidgetItem(shown(d.a)));
         table_->setItem(row, 2, new QTableWidgetItem(shown(d.b)));
     }
+    table_->resizeColumnsToContents();
+    for (int c = 0; c < 2; ++c) table_->setColumnWidth(c, table_->columnWidth(c) + 16);  // room for the frame
+    table_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table_, 1);
 
     // The blocks that differ and can be written back; none for a snapshot of another model.
