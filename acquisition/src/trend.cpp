@@ -46,25 +46,36 @@ Field trendField(TrendQuantity q) {
     return kQuantities[static_cast<std::size_t>(q)].field;
 }
 
-TrendDecimator::TrendDecimator(std::uint32_t from, std::uint32_t to, int columns)
+TrendDecimator::TrendDecimator(std::uint32_t from, std::uint32_t to, int columns, TrendLayout layout)
     : from_(from), to_(std::max(from, to)) {
-    const int n = std::max(columns, 1);
-    columns_.resize(static_cast<std::size_t>(n));
-    const double span = double(to_) - double(from_) + 1;  // to itself belongs to the period
-    for (int i = 0; i < n; ++i) {
-        columns_[std::size_t(i)].start = from_ + static_cast<std::uint32_t>(span * i / n);
-        columns_[std::size_t(i)].end = from_ + static_cast<std::uint32_t>(span * (i + 1) / n);
+    const auto n = static_cast<std::uint64_t>(std::max(columns, 1));
+    columns_.resize(n);
+    const std::uint64_t span = std::uint64_t(to_) - from_ + 1;  // to itself belongs to the period
+    // Aligned: the bucket the edges snap to. Snapping moves an edge by half a bucket at most, so a
+    // column of at least kTrendAlignBuckets buckets keeps at least two and never swaps with its
+    // neighbours, and its width stays within a bucket of the equal one.
+    std::uint64_t bucket = 0;
+    if (layout == TrendLayout::Aligned)
+        for (const std::uint32_t b : {summary::kHour, summary::kMinute})
+            if (span >= std::uint64_t(kTrendAlignBuckets) * b * n) {
+                bucket = b;
+                break;
+            }
+    std::uint64_t start = from_;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        std::uint64_t end = from_ + span * (i + 1) / n;
+        if (bucket && i + 1 < n) end = (end + bucket / 2) / bucket * bucket;
+        columns_[i].start = static_cast<std::uint32_t>(start);
+        columns_[i].end = static_cast<std::uint32_t>(end);
+        start = end;
     }
 }
 
 std::size_t TrendDecimator::columnOf(std::uint32_t time) const {
-    // The column whose [start, end) holds time: computed, then moved past integer rounding.
-    const double span = double(to_) - double(from_) + 1;
-    auto i = static_cast<std::size_t>(std::max(0.0, (double(time) - from_) * double(columns_.size()) / span));
-    i = std::min(i, columns_.size() - 1);
-    while (i > 0 && time < columns_[i].start) --i;
-    while (i + 1 < columns_.size() && time >= columns_[i].end) ++i;
-    return i;
+    // The last column starting at or before time (the first one for a time before the period).
+    const auto after = std::upper_bound(columns_.begin() + 1, columns_.end(), time,
+                                        [](std::uint32_t t, const TrendColumn& c) { return t < c.start; });
+    return static_cast<std::size_t>(after - columns_.begin()) - 1;
 }
 
 void TrendDecimator::addSummary(const TrendColumn& part) {
@@ -255,7 +266,7 @@ std::optional<bool> readSetFromSummaries(const std::string& path, const TrendSet
     std::map<std::uint32_t, std::vector<std::size_t>> cut;  // a minute's first second -> its sensors
     for (std::size_t i = 0; i < n; ++i) {
         ids.push_back(std::to_string(request.sensors[i]));  // SensorId is stored as text
-        decimators.emplace_back(out.from, out.to, request.columns);
+        decimators.emplace_back(out.from, out.to, request.columns, TrendLayout::Aligned);
         std::vector<std::uint32_t> minutes;
         if (!addSummaries(db.handle, ids[i], column, decimators[i], results[i].rows, minutes))
             return failed();
@@ -419,7 +430,7 @@ TrendResult readTrend(const std::string& databasePath, const TrendRequest& reque
     }
     out.from = request.from.value_or(lo);
     out.to = request.to.value_or(hi);
-    TrendDecimator decimator(out.from, out.to, request.columns);
+    TrendDecimator decimator(out.from, out.to, request.columns, TrendLayout::Aligned);
     if (indexed && summariesComplete(db.handle)) {
         std::vector<std::uint32_t> cut;
         if (!addSummaries(db.handle, id, column, decimator, out.rows, cut)) return failed();

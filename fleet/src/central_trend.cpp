@@ -61,22 +61,25 @@ TrendResult readCentralTrend(PgConnection& pg, const std::string& gateway, const
     }
     out.from = request.from.value_or(lo);
     out.to = request.to.value_or(hi);
-    TrendDecimator layout(out.from, std::max(out.from, out.to), request.columns);
+    TrendDecimator layout(out.from, std::max(out.from, out.to), request.columns, TrendLayout::Aligned);
     std::vector<TrendColumn> columns = layout.columns();
     const long long from = out.from, to = std::max(out.from, out.to);
-    const long long span = to - from + 1, n = static_cast<long long>(columns.size());
-    // Column i starts at from + floor(span * i / n), as TrendDecimator lays them out; the column of t
-    // is the last one starting at or before it: floor(((t - from + 1) * n - 1) / span).
+    const long long n = static_cast<long long>(columns.size());
+    // The columns as the local read lays them out (aligned, so not of equal width): the column of t
+    // is the last one starting at or before it, width_bucket over their starts less one.
+    std::string starts = "{";
+    for (const TrendColumn& c : columns) starts += (starts.size() > 1 ? "," : "") + std::to_string(c.start);
+    starts += '}';
     const std::string v = measurementColumn(request.quantity);
     const std::string sql =
-        "with c as (select ((t - $3::bigint + 1) * $5::bigint - 1) / $6::bigint as i, t, ts, v from ("
+        "with c as (select width_bucket(t, $5::bigint[]) - 1 as i, t, ts, v from ("
         "  select extract(epoch from recorded_local::timestamp)::bigint as t, ts, " +
         v +
         " as v"
         "  from talvex.measurement where gateway = $1 and sensor_id = $2::int and " +
         v +
         " is not null"
-        "  and ts between to_timestamp($3::bigint - $7::bigint) and to_timestamp($4::bigint + $7::bigint)) r"
+        "  and ts between to_timestamp($3::bigint - $6::bigint) and to_timestamp($4::bigint + $6::bigint)) r"
         "  where t between $3::bigint and $4::bigint),"
         " agg as (select i, count(*) as n, min(v) as lo, max(v) as hi, min(t) as ft, max(t) as lt"
         "  from c group by i),"
@@ -84,8 +87,8 @@ TrendResult readCentralTrend(PgConnection& pg, const std::string& gateway, const
         " l as (select distinct on (i) i, v from c order by i, t desc, ts desc)"
         " select agg.i, agg.n, agg.lo, agg.hi, f.v, l.v, agg.ft, agg.lt"
         " from agg join f using (i) join l using (i) order by agg.i";
-    const auto rows = pg.exec(sql, {gateway, sensor, std::to_string(from), std::to_string(to),
-                                    std::to_string(n), std::to_string(span), std::to_string(kZoneSlack)});
+    const auto rows = pg.exec(
+        sql, {gateway, sensor, std::to_string(from), std::to_string(to), starts, std::to_string(kZoneSlack)});
     if (!rows) {
         out.error = pg.error();
         return out;

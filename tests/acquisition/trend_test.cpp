@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -120,6 +121,69 @@ TEST(Trend, ColumnsHoldWhatABruteForceFinds) {
         double highest = 0;
         for (const auto& col : d.columns()) highest = std::max(highest, col.count ? col.max : 0);
         EXPECT_EQ(highest, 900) << columns << " columns";
+    }
+}
+
+// Aligned columns: edges on whole minutes from three minutes a column, on whole hours from three
+// hours, the period's own ends kept (inside a minute here); narrower columns as the equal layout.
+// Either way each column holds what the brute force finds over its own start and end, a spike in
+// the partial first or last column included.
+TEST(Trend, AlignedColumnsCutThePeriodOnWholeBuckets) {
+    const std::uint32_t from = at("2026-03-01 07:59:43");
+    struct Layout {
+        std::uint32_t span;  // seconds of the period
+        int columns;
+        std::uint32_t bucket;  // what the inner edges fall on; 0: the equal layout
+    };
+    for (const Layout& l : std::vector<Layout>{{86400, 300, 60},      // 288 s a column
+                                               {86400, 480, 60},      // exactly 3 minutes
+                                               {86400, 481, 0},       // just under
+                                               {86400 * 2, 1000, 0},  // 172.8 s
+                                               {86400 * 3, 1000, 60},
+                                               {86400 * 150, 1000, 3600},
+                                               {86400 * 150, 1, 0},  // no inner edge
+                                               {7 * 3600 + 5, 2, 3600},
+                                               {600, 1000, 0},  // empty columns between rows
+                                               {600, 3, 60},
+                                               {600, 4, 0}}) {
+        const std::uint32_t to = from + l.span - 1;
+        const std::string what = std::to_string(l.span) + " s in " + std::to_string(l.columns) + " columns";
+        const std::vector<TrendColumn> got =
+            TrendDecimator(from, to, l.columns, TrendLayout::Aligned).columns();
+        const std::vector<TrendColumn> equal = TrendDecimator(from, to, l.columns).columns();
+        ASSERT_EQ(got.size(), std::size_t(l.columns)) << what;
+        EXPECT_EQ(got.front().start, from) << what;
+        EXPECT_EQ(got.back().end, to + 1) << what;
+        const double width = double(l.span) / l.columns;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (i) {
+                EXPECT_EQ(got[i].start, got[i - 1].end) << what << ", column " << i;
+            }
+            if (l.bucket == 0) {
+                EXPECT_EQ(std::make_pair(got[i].start, got[i].end),
+                          std::make_pair(equal[i].start, equal[i].end))
+                    << what << ", column " << i;
+                continue;
+            }
+            if (i) {
+                EXPECT_EQ(got[i].start % l.bucket, 0u) << what << ", column " << i;
+            }
+            // Snapped by half a bucket at most at either edge.
+            EXPECT_LE(std::abs(double(got[i].end - got[i].start) - width), double(l.bucket))
+                << what << ", column " << i;
+        }
+        // Spikes of one sample in the first and the last second, and a row every 13 s between.
+        std::vector<Row> rows{{from, 500}, {to, 600}};
+        for (std::uint32_t t = from + 1; t < to; t += 13) rows.push_back({t, double(t % 40)});
+        TrendDecimator d(from, to, l.columns, TrendLayout::Aligned);
+        for (const auto& [t, v] : rows) d.add(t, v);
+        const auto want = bruteForce(d.columns(), rows);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(std::make_tuple(d.columns()[i].count, d.columns()[i].min, d.columns()[i].max),
+                      std::make_tuple(want[i].count, want[i].min, want[i].max))
+                << what << ", column " << i;
+        EXPECT_EQ(d.columns()[d.columnOf(from)].max, d.columnOf(from) == d.columnOf(to) ? 600 : 500) << what;
+        EXPECT_EQ(d.columns()[d.columnOf(to)].max, 600) << what;
     }
 }
 
@@ -380,6 +444,13 @@ std::vector<SummaryCase> summaryCases() {
     std::vector<SummaryCase> all;
     int sensor = 10;
     for (const Case& c : cases()) all.push_back({sensor++, c});
+    // The period starts and ends inside a minute, with a spike in each partial end minute: aligned
+    // columns read those two minutes from the rows and everything between from the summaries.
+    const std::uint32_t e0 = at("2026-04-07 06:00:37");
+    Case ends{"spikes in the partial first and last minutes", e0, e0 + 5 * 3600 + 999, 40, {}};
+    for (std::uint32_t t = e0; t <= ends.to; t += 4)
+        ends.rows.push_back({t, t == e0 + 8 ? 700.0 : t + 4 > ends.to ? 800.0 : 20.0 + (t - e0) % 9});
+    all.push_back({30, ends});
     const std::uint32_t t0 = at("2026-05-04 22:13:00");
     Case fast{"every 7 s beside one every 90 s", t0, t0 + 6 * 3600 - 1, 40, {}};
     Case slow{"every 90 s beside one every 7 s", t0, t0 + 6 * 3600 - 1, 40, {}};
@@ -500,6 +571,16 @@ TEST(TrendSummary, ColumnsFromTheSummariesHoldWhatABruteForceFinds) {
     ASSERT_TRUE(wide.ok) << wide.error;
     EXPECT_EQ(wide.columns[0].max, 900) << "the hours are read from the summaries";
     EXPECT_EQ(wide.columns[0].min, 50);
+    r.columns = 40;  // 6 minutes a column: aligned, no edge cuts a minute between the period's ends
+    const TrendResult aligned = readTrend(path, r);
+    ASSERT_TRUE(aligned.ok) << aligned.error;
+    const auto spikeColumn =
+        std::find_if(aligned.columns.begin(), aligned.columns.end(),
+                     [&](const TrendColumn& c) { return c.start <= spike && spike < c.end; });
+    ASSERT_NE(spikeColumn, aligned.columns.end());
+    EXPECT_EQ(spikeColumn->max, 900) << "aligned columns take the minutes from the summaries";
+    EXPECT_EQ(spikeColumn->start % 60, 0u);
+    r.columns = 1;
     r.from = spike - 10;  // three rows, every 7 s
     r.to = spike + 10;
     const TrendResult cut = readTrend(path, r);

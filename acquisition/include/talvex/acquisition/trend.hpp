@@ -42,10 +42,19 @@ double trendGapSeconds(const std::vector<TrendColumn>& columns);
 // True when the line from a's last row to b's first row is drawn (b follows a, both non-empty).
 bool trendJoined(const TrendColumn& a, const TrendColumn& b, double gapSeconds);
 
+// How a period is cut into columns. Equal: equal widths to the second. Aligned: a column at least
+// kTrendAlignBuckets minutes (hours) wide has its edges on whole minutes (hours) of the civil time,
+// the buckets of the stored summaries, so each column is made of whole buckets and no row has to be
+// read to fill it; the first and last column end at the period's own ends, inside a bucket. Narrower
+// columns stay equal. Every column still holds exactly the rows of [start, end).
+enum class TrendLayout : std::uint8_t { Equal, Aligned };
+inline constexpr std::uint32_t kTrendAlignBuckets = 3;
+
 class TrendDecimator {
   public:
-    // [from, to] cut into `columns` equal columns (the last one takes to itself).
-    TrendDecimator(std::uint32_t from, std::uint32_t to, int columns);
+    // [from, to] cut into `columns` columns (the last one takes to itself).
+    TrendDecimator(std::uint32_t from, std::uint32_t to, int columns,
+                   TrendLayout layout = TrendLayout::Equal);
     // Rows outside the period are ignored.
     void add(std::uint32_t time, double value);
     // A summary of rows (count, min, max, first and last with their times) that all lie in one
@@ -89,13 +98,16 @@ struct TrendResult {
     std::vector<TrendColumn> columns;
 };
 
-// Reads the sensor's rows of SensorData in one pass and decimates them. A sensor without rows (or a
+// Reads the sensor's rows of SensorData in one pass and decimates them into aligned columns
+// (TrendLayout::Aligned; each column's start and end say what it covers). A sensor without rows (or a
 // file without the table) gives ok with no columns.
 //
 // With the per-hour and per-minute summaries complete (MeasurementDb::summariesComplete) the rows are
 // not read one by one: an hour whose rows all fall in one column is taken from its summary, an hour
-// cut by a column's edge from its minutes, and only a minute cut by an edge from its rows. The
-// columns are the ones the rows give, to the last first and last time.
+// cut by a column's edge from its minutes, and only a minute cut by an edge from its rows (with
+// aligned columns only the minutes holding the period's ends, and the minutes cut by the edges of
+// columns narrower than kTrendAlignBuckets minutes). The columns are the ones the rows give, to the last
+// first and last time.
 TrendResult readTrend(const std::string& databasePath, const TrendRequest& request);
 
 // Several sensors over one period: with an open end, their joint stored period (the earliest first
