@@ -67,7 +67,10 @@ for doc in "$src/README.md" "$src"/docs/*.md; do
     cmd=$(sed -E "s#/dev/ttyUSB[0-9]+#$pty#g; s#/tmp/talvex-#$work/talvex-#g" <<<"$line")
     ran=$((ran + 1))
     if [[ $cmd == talvex-sim\ * ]]; then
-      (cd "$work/run" && exec bash -c "exec $cmd" >"$work/out" 2>"$work/err") &
+      # The previous command's output must not pass for this one's; and a subshell stopped before its
+      # exec must not run the script's clean-up (bash runs the EXIT trap there too).
+      rm -f "$work/out" "$work/err"
+      (trap - EXIT && cd "$work/run" && exec bash -c "exec $cmd" >"$work/out" 2>"$work/err") &
       pid=$!
       for _ in $(seq 300); do [ -s "$work/out" ] && break; sleep 0.1; done
       kill -TERM "$pid" 2>/dev/null
