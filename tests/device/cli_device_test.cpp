@@ -8,6 +8,7 @@
 
 #include "talvex/sensor_registers.hpp"
 #include "talvex/sim/sim_bus.hpp"
+#include "talvex/testing/quick_bus.hpp"
 #include "talvex/testing/run_program.hpp"
 
 namespace {
@@ -22,14 +23,9 @@ ProgramRun cli(std::vector<std::string> args) {
 class DeviceCli : public testing::Test {
   protected:
     void SetUp() override {
-        talvex::sim::BusOptions o;
-        o.sensors = {talvex::sim::defaultSensorConfig(1, talvex::SensorModel::KA)};
-        o.flowmeter = false;
-        o.pace = false;
-        o.timing.processing = talvex::sim::Millis(0);
-        bus = std::make_unique<talvex::sim::SimBus>(o);
         std::string error;
-        ASSERT_TRUE(bus->start(&error)) << error;
+        bus = talvex::testing::startQuickBus(error);
+        ASSERT_TRUE(bus) << error;
     }
     // The command with --port and --id 1 in front of args.
     ProgramRun run(const std::string& command, std::vector<std::string> args) {

@@ -12,6 +12,7 @@
 
 #include "talvex/sensor_registers.hpp"
 #include "talvex/sim/sim_bus.hpp"
+#include "talvex/testing/quick_bus.hpp"
 #include "talvex/testing/run_program.hpp"
 #include "talvex/testing/temp_dir.hpp"
 
@@ -30,14 +31,9 @@ std::vector<std::string> linesOf(const std::string& text) {
 class SnapshotCli : public testing::Test {
   protected:
     void SetUp() override {
-        talvex::sim::BusOptions o;
-        o.sensors = {talvex::sim::defaultSensorConfig(1, talvex::SensorModel::KA)};
-        o.flowmeter = false;
-        o.pace = false;
-        o.timing.processing = talvex::sim::Millis(0);
-        bus = std::make_unique<talvex::sim::SimBus>(o);
         std::string error;
-        ASSERT_TRUE(bus->start(&error)) << error;
+        bus = talvex::testing::startQuickBus(error);
+        ASSERT_TRUE(bus) << error;
     }
     ProgramRun cli(std::vector<std::string> args) {
         return talvex::testing::runProgram(TALVEX_CLI, std::move(args));
