@@ -137,6 +137,13 @@ TEST_F(JournalCli, ACalibrationIsJournaledAndItsCertificateMadeFromTheJournal) {
     // Its certificate, read back from the PDF's text.
     const std::string pdf = dir.path() + "/cal-1.pdf";
     r = cli({"certificate", "--id", "1", "--out", pdf, "--data-dir", dir.path()});
+#if !TALVEX_CLI_HAS_WIDGETS
+    // A talvex-cli built without the widget layers cannot print: it says so and writes nothing.
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("TALVEX_BUILD_GUI=OFF"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    return;
+#endif
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ProgramRun text = talvex::testing::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
